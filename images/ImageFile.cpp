@@ -1,0 +1,232 @@
+#include "images/ImageFile.h"
+
+#include "images/Bitmap.h"
+#include "images/BmpFile.h"
+#include "images/FileMgr.h"
+
+#include <wx/image.h>
+#include <wx/log.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+constexpr int kMaxDirectWidth = 1368;
+constexpr int kMaxDirectHeight = 1024;
+const char* const kTmpOut = "Documents/tmp_out.bmp";
+
+std::string& pixdownPath() {
+    static std::string path;
+    if (path.empty()) {
+        char exe[4096];
+        ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+        std::string dir = ".";
+        if (n > 0) {
+            exe[n] = 0;
+            dir = exe;
+            dir.erase(dir.find_last_of('/'));
+        }
+        path = dir + "/pixdown";
+    }
+    return path;
+}
+
+std::string& djpegPath() {
+    static std::string path = "djpeg";
+    return path;
+}
+
+bool copyFile(const char* from, const char* to) {
+    FILE* in = std::fopen(from, "rb");
+    if (!in)
+        return false;
+    FILE* out = std::fopen(to, "wb");
+    if (!out) {
+        std::fclose(in);
+        return false;
+    }
+    char buffer[1 << 16];
+    size_t n;
+    bool ok = true;
+    while ((n = std::fread(buffer, 1, sizeof buffer, in)) > 0)
+        ok = ok && std::fwrite(buffer, 1, n, out) == n;
+    std::fclose(in);
+    return std::fclose(out) == 0 && ok;
+}
+
+bool endsWith(const std::string& s, const char* tail) {
+    const size_t n = std::strlen(tail);
+    return s.size() >= n && s.compare(s.size() - n, n, tail) == 0;
+}
+
+bool importThroughConverters(const char* path, int& width, int& height, unsigned char*& pixels, bool& hasAlpha) {
+    const std::string tmpIn = converterInputName(path);
+    if (!copyFile(path, tmpIn.c_str()))
+        return false;
+    FileMgr::remove(kTmpOut);
+
+    const char* djpegArgs[] = {"djpeg", "-dct", "int", "-bmp", "-outfile", kTmpOut, tmpIn.c_str(), nullptr};
+    runProgramAndWait(djpegPath(), djpegArgs);
+    // pixdown always works on the fixed path; the argument is informative.
+    const char* pixdownArgs[] = {"pixdown", kTmpOut, nullptr};
+    runProgramAndWait(pixdownPath(), pixdownArgs);
+
+    const bool ok = importImage(kTmpOut, width, height, pixels, hasAlpha);
+    FileMgr::remove(tmpIn.c_str());
+    FileMgr::remove(kTmpOut);
+    return ok;
+}
+
+}  // namespace
+
+void initImageHandlers() {
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    wxInitAllImageHandlers();
+}
+
+std::string converterInputName(const char* importedPath) {
+    std::string name = "Documents/tmp_in";
+    const char* dot = std::strrchr(importedPath, '.');
+    if (!dot)
+        return name;
+    // Only letters, digits, '.' and '_' survive, so the name cannot leave
+    // the folder or mean anything to the converter.
+    for (const char* p = dot; *p; ++p) {
+        const unsigned char c = static_cast<unsigned char>(*p);
+        const bool safe = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
+                          c == '_';
+        name += safe ? char(c) : '_';
+    }
+    return name;
+}
+
+void setPixdownProgram(const std::string& path) { pixdownPath() = path; }
+const std::string& pixdownProgram() { return pixdownPath(); }
+void setJpegConverterProgram(const std::string& path) { djpegPath() = path; }
+
+bool runProgramAndWait(const std::string& program, const char* const* args) {
+    pid_t pid;
+    const bool hasSlash = program.find('/') != std::string::npos;
+    int rc = hasSlash ? posix_spawn(&pid, program.c_str(), nullptr, nullptr, const_cast<char* const*>(args), environ)
+                      : posix_spawnp(&pid, program.c_str(), nullptr, nullptr, const_cast<char* const*>(args), environ);
+    if (rc != 0)
+        return false;
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR)
+            return false;
+    }
+    // A program that exec could not start exits with 127.
+    return !(WIFEXITED(status) && WEXITSTATUS(status) == 127);
+}
+
+bool importImage(const char* path, int& width, int& height, unsigned char*& pixels, bool& hasAlpha) {
+    width = height = 0;
+    pixels = nullptr;
+    hasAlpha = false;
+    initImageHandlers();
+    wxLogNull quiet;
+
+    wxImage image;
+    if (!image.LoadFile(wxString::FromUTF8(path), wxBITMAP_TYPE_ANY))
+        return false;
+    const bool alpha = image.HasAlpha();
+    const int w = image.GetWidth(), h = image.GetHeight();
+    if (w <= 1 || h <= 1)
+        return false;
+    if (w > kMaxDirectWidth || h > kMaxDirectHeight) {
+        image.Destroy();
+        return importThroughConverters(path, width, height, pixels, hasAlpha);
+    }
+
+    const size_t count = size_t(w) * h;
+    unsigned char* block = static_cast<unsigned char*>(std::malloc(count * (alpha ? 4 : 3) + 1));
+    if (!block)
+        return false;
+    const unsigned char* rgb = image.GetData();
+    if (!alpha) {
+        std::memcpy(block, rgb, count * 3);
+    } else {
+        const unsigned char* a = image.GetAlpha();
+        for (size_t i = 0; i < count; ++i) {
+            block[4 * i] = rgb[3 * i];
+            block[4 * i + 1] = rgb[3 * i + 1];
+            block[4 * i + 2] = rgb[3 * i + 2];
+            block[4 * i + 3] = a[i];
+        }
+    }
+    width = w;
+    height = h;
+    pixels = block;
+    hasAlpha = alpha;
+    return true;
+}
+
+bool exportImage(const char* path, int width, int height, const unsigned char* pixels) {
+    const std::string p = path;
+    wxBitmapType type;
+    if (endsWith(p, ".jpg") || endsWith(p, ".jpeg") || endsWith(p, ".JPG") || endsWith(p, ".JPEG"))
+        type = wxBITMAP_TYPE_JPEG;
+    else if (endsWith(p, ".gif") || endsWith(p, ".GIF"))
+        type = wxBITMAP_TYPE_GIF;
+    else if (endsWith(p, ".bmp") || endsWith(p, ".BMP"))
+        type = wxBITMAP_TYPE_BMP;
+    else if (endsWith(p, ".tif") || endsWith(p, ".tiff") || endsWith(p, ".TIF") || endsWith(p, ".TIFF"))
+        type = wxBITMAP_TYPE_TIFF;
+    else if (endsWith(p, ".png") || endsWith(p, ".PNG"))
+        type = wxBITMAP_TYPE_PNG;
+    else
+        return false;
+    if (width <= 0 || height <= 0)
+        return false;
+
+    initImageHandlers();
+    wxLogNull quiet;
+    wxImage image(width, height, false);
+    image.SetOption(wxIMAGE_OPTION_QUALITY, 100);
+    std::memcpy(image.GetData(), pixels, size_t(width) * height * 3);
+    return image.SaveFile(wxString::FromUTF8(path), type);
+}
+
+void Bitmap::load(const char* path) {
+    if (FileMgr::isCrypted(path) || is24BitUncompressedBMP(path)) {
+        readOwnBmp(path, *this);
+        return;
+    }
+    int w, h;
+    unsigned char* block;
+    bool alpha;
+    if (importImage(path, w, h, block, alpha) && w != 0 && h != 0) {
+        setTransparencyFlag(alpha);
+        adoptPixels(block, w, h);
+        return;
+    }
+    resize(0, 0);
+}
+
+bool Bitmap::save(const char* path, bool own) {
+    if (own)
+        return writeOwnBmp(path, *this, true);
+    if (!transparencyFlag)
+        return exportImage(path, width, height, data);
+    if (width == 0 || height == 0)
+        return false;
+    std::vector<unsigned char> rgb(size_t(width) * height * 3);
+    for (size_t i = 0, n = size_t(width) * height; i < n; ++i)
+        std::memcpy(&rgb[3 * i], data + 4 * i, 3);
+    return exportImage(path, width, height, rgb.data());
+}
+
+bool Bitmap::is24BitUncompressedBMP(const char* path) { return isOwnBmpCompatible(path); }

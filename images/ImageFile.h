@@ -1,0 +1,35 @@
+#pragma once
+
+#include <string>
+
+// The main program's image-file seam to the desktop image library, and the
+// import of large photos through the outside converters.
+
+// Registers the desktop image library's format handlers once; safe to call
+// again. Importing calls it on demand.
+void initImageHandlers();
+
+// Reads any format the library decodes. On success *pixels is a malloc'd
+// block of width x height pixels (R, G, B or R, G, B, A, top row first) that
+// the caller owns. Images 1 pixel wide or high fail; images larger than
+// 1368 x 1024 go through the outside converters and arrive halved.
+bool importImage(const char* path, int& width, int& height, unsigned char*& pixels, bool& hasAlpha);
+
+// Writes packed R, G, B pixels in the format named by the path's ending
+// (".jpg", ".jpeg", ".png", ".bmp", ".gif", ".tif", ".tiff", in lower or
+// upper case). Any other ending writes nothing and fails.
+bool exportImage(const char* path, int width, int height, const unsigned char* pixels);
+
+// The temporary input name of the converter path for an imported file:
+// "Documents/tmp_in" plus the name's extension, reduced to safe characters.
+std::string converterInputName(const char* importedPath);
+
+// Where the import looks for pixdown; by default beside the running program.
+void setPixdownProgram(const std::string& path);
+const std::string& pixdownProgram();
+// The JPEG converter, looked up on PATH unless set to a path.
+void setJpegConverterProgram(const std::string& path);
+
+// Runs a program from an argument vector (no shell) and waits for it.
+// Returns false when it could not be started.
+bool runProgramAndWait(const std::string& program, const char* const* args);

@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds an optimised tree and runs the benchmarks.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+"$top/scripts/install-deps.sh"
+
+build="$top/build-bench"
+cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Release -DQUIBLI_TESTS=OFF -DQUIBLI_BENCH=ON >/dev/null
+cmake --build "$build" -j"$(nproc)"
+for b in "$build"/bench/bench_*; do
+  [ -x "$b" ] || continue
+  echo "== $(basename "$b")"
+  "$b"
+done
