@@ -5,6 +5,7 @@
 #include "images/FileMgr.h"
 
 #include <wx/image.h>
+#include <wx/imagbmp.h>
 #include <wx/log.h>
 
 #include <cerrno>
@@ -94,6 +95,10 @@ void initImageHandlers() {
         return;
     done = true;
     wxInitAllImageHandlers();
+    // The BMP handler is otherwise added by the application object's start-up,
+    // which tools and tests do not have.
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_BMP))
+        wxImage::AddHandler(new wxBMPHandler);
 }
 
 std::string converterInputName(const char* importedPath) {
