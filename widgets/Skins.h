@@ -1,0 +1,32 @@
+#pragma once
+
+#include <string>
+
+class Bitmap;
+class SWidget;
+
+// Folder put in front of every skin name, "" at start ("Resources/" in the
+// program). Kept with its trailing slash.
+void setSkinFolder(const char* prefix);
+const std::string& skinFolder();
+
+// The image registered under name, loaded from the path name on first use
+// (registered even when loading fails). Never null; owned by the registry.
+Bitmap* getBitmap(const char* name);
+
+// The skin image skinFolder() + name, tried as ".png" then ".bmp", with an
+// ".alpha.png" / ".alpha.bmp" companion giving A when the image has none.
+// A missing image prints "Bitmap not found '<key>'.*" once and stays empty.
+// Never null; shared by all callers and owned by the registry.
+Bitmap* loadNamedBitmap(const char* name);
+
+// Fills the widget's missing unsensible, pressed and highlighted images from
+// its normal image; existing images are kept. The new images are never freed.
+void deriveStateBitmaps(SWidget* widget);
+
+// target = source with delta added to R, G and B of every pixel, clamped to
+// 0..255 and truncated; alpha is unchanged.
+void shiftBrightness(const Bitmap& source, double delta, Bitmap& target);
+
+// A new widget covering the drawing area with white at alpha trunc(a x 255).
+SWidget* makeVeil(double alpha);
