@@ -371,9 +371,9 @@ std::vector<Span> makeSpans(int W, int N) {
 }
 
 // Horizontal area resampling of every row, from src (W wide) into dst (N
-// wide, at least as many rows as it receives). Both have N channels; a
-// missing A reads as 255. Sums are accumulated in double precision in the
-// order: first partial pixel, last partial pixel, then the whole pixels.
+// wide). Both have C channels. Each channel's sum is accumulated in double
+// precision in the order: first partial pixel, last partial pixel, then the
+// whole pixels; the quotient is truncated (it is never negative).
 template <int C>
 void rsRows(const unsigned char* src, int W, unsigned char* dst, int N, int rows) {
     const std::vector<Span> spans = makeSpans(W, N);
@@ -387,18 +387,22 @@ void rsRows(const unsigned char* src, int W, unsigned char* dst, int N, int rows
                     d[c] = s[size_t(sp.last) * C + c];
                 continue;
             }
+            const unsigned char* pFirst = s + size_t(sp.leftPixel) * C;
+            // The pixel at column W lies outside and reads as opaque black;
+            // its weight there is always 0.
+            static const unsigned char kOutside[4] = {0, 0, 0, 255};
+            const unsigned char* pLast = sp.last < W ? s + size_t(sp.last) * C : kOutside;
+            double sum[C];
             for (int c = 0; c < C; ++c) {
-                // The pixel at column W lies outside and reads as opaque
-                // black; its weight there is always 0.
-                const double pFirst = sp.leftPixel < W ? s[size_t(sp.leftPixel) * C + c] : (c == 3 ? 255 : 0);
-                const double pLast = sp.last < W ? s[size_t(sp.last) * C + c] : (c == 3 ? 255 : 0);
-                double sum = 0;
-                sum += sp.wFirst * pFirst;
-                sum += sp.wLast * pLast;
-                for (int k = sp.first; k < sp.last; ++k)
-                    sum += s[size_t(k) * C + c];
-                d[c] = static_cast<unsigned char>(static_cast<long>(std::floor(sum / sp.total)) & 255);
+                sum[c] = 0;
+                sum[c] += sp.wFirst * pFirst[c];
+                sum[c] += sp.wLast * pLast[c];
             }
+            for (const unsigned char* p = s + size_t(sp.first) * C, *e = s + size_t(sp.last) * C; p < e; p += C)
+                for (int c = 0; c < C; ++c)
+                    sum[c] += p[c];
+            for (int c = 0; c < C; ++c)
+                d[c] = static_cast<unsigned char>(static_cast<long>(sum[c] / sp.total) & 255);
         }
     }
 }
