@@ -13,7 +13,7 @@ export ASAN_OPTIONS="detect_leaks=0:abort_on_error=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 
 build="$top/build-asan"
-cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Debug -DQUIBLI_SANITIZE=ON -DQUIBLI_BENCH=OFF >/dev/null
+cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DQUIBLI_SANITIZE=ON -DQUIBLI_BENCH=OFF >/dev/null
 cmake --build "$build" -j"$(nproc)"
 
 cd "$build"
