@@ -126,8 +126,11 @@ void TextureCache::bindTexture(Bitmap* bitmap) {
     glEnable(GL_TEXTURE_2D);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_COLOR_MATERIAL);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
+    // Edge clamping: plain GL_CLAMP blends the outer texels with the black
+    // border colour, which frames every stretched image (a 4 x 4 veil shows
+    // a grey vignette instead of covering the screen).
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glColor3f(1, 1, 1);
     glColor4f(1, 1, 1, 1);
 }

@@ -1,10 +1,5 @@
-// Placeholder entry point until the application shell lands.
-#include "images/ImageFile.h"
+// The GUI library's entry point creates the application object; command
+// line arguments are accepted and ignored.
+#include "shell/TkApp.h"
 
-#include <cstdio>
-
-int main() {
-    initImageHandlers();
-    std::printf("Quibli\n");
-    return 0;
-}
+wxIMPLEMENT_APP(TkApp);

@@ -1,0 +1,97 @@
+#include "shell/AppRegistration.h"
+
+#include "shell/DesktopServices.h"
+#include "shell/StartScreen.h"
+#include "shell/Tk.h"
+#include "widgets/SWidgets.h"
+
+#include <GL/gl.h>
+
+namespace {
+constexpr int kInitialWidth = 704;
+constexpr int kInitialHeight = 576;
+constexpr int kArrowCursor = 1;
+constexpr int kWaitCursor = 4;
+} // namespace
+
+void drawHandler() {
+    if (uiBusy)
+        return;
+    uiBusy = 1;
+    glClearColor(1, 1, 1, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    drawAll();
+    uiBusy = 0;
+}
+
+void leftDownHandler() {
+    setCursorShape(kWaitCursor);
+    mouseDown(tkPointerX(), tkPointerY());
+    setCursorShape(kArrowCursor);
+}
+
+void leftUpHandler() {
+    setCursorShape(kWaitCursor);
+    mouseUp(tkPointerX(), tkPointerY());
+    setCursorShape(kArrowCursor);
+}
+
+void pointerMoveHandler() { mouseMove(tkPointerX(), tkPointerY()); }
+
+void resizeHandler() {
+    if (uiBusy)
+        return;
+    uiBusy = 1;
+    setScreenSize(tkCanvasWidth(), tkCanvasHeight());
+    uiBusy = 0;
+    tkUpdateCanvas();
+    tkRefreshCanvas();
+}
+
+void idleHandler() {
+    if (uiBusy)
+        return;
+    if (takeRedrawRequest())
+        tkRefreshCanvas();
+    uiBusy = 1;
+    startScreenAnimationStep();
+    uiBusy = 0;
+}
+
+void timerHandler() {
+    if (uiBusy)
+        return;
+    uiBusy = 1;
+    if (takeRedrawRequest())
+        tkRefreshCanvas();
+    startScreenAnimationStep();
+    uiBusy = 0;
+}
+
+void keyDownHandler() { startScreenKeyPressed(tkKeyCode() & 0xff); }
+
+void filesDroppedHandler() {
+    if (const char* path = tkFirstDroppedFile())
+        startScreenFileOffered(path);
+}
+
+void registerApplication() {
+    tkSetFrameTitle("Quibli");
+    tkRegisterFilesDropped(filesDroppedHandler);
+    // The tree is built while the drawing area is still 0 x 0.
+    buildStartScreen();
+    setScreenSize(kInitialWidth, kInitialHeight);
+    tkRegisterDraw(drawHandler);
+    tkRegisterLeftDown(leftDownHandler);
+    tkRegisterLeftUp(leftUpHandler);
+    tkRegisterMotion(pointerMoveHandler);
+    tkRegisterDrag(pointerMoveHandler);
+    tkRegisterResize(resizeHandler);
+    tkRegisterIdle(idleHandler);
+    tkRegisterTimer(timerHandler);
+    tkRegisterKeyDown(keyDownHandler);
+}

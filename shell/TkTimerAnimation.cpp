@@ -1,0 +1,5 @@
+#include "shell/TkTimerAnimation.h"
+
+#include "shell/TkEvents.h"
+
+void TkTimerAnimation::Notify() { tkTimerNotified(); }
