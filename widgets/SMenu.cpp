@@ -138,7 +138,7 @@ bool SMenu::flow(double s, const std::vector<int>& wantedW, const std::vector<in
                  std::vector<ItemState>& placed) const {
     const int A = pixelWidth();
     const int B = pixelHeight();
-    int x = marginX;
+    int rowX = marginX;
     int rowTop = marginY;
     int rowHeight = 0;
     bool rowEmpty = true;
@@ -151,18 +151,18 @@ bool SMenu::flow(double s, const std::vector<int>& wantedW, const std::vector<in
         placed[i].height = h;
         if (w == 0)
             continue;
-        if (x + w + marginX > A) {
+        if (rowX + w + marginX > A) {
             if (rowEmpty)
                 return false;
             rowTop += rowHeight + marginY;
-            x = marginX;
+            rowX = marginX;
             rowHeight = 0;
-            if (x + w + marginX > A)
+            if (rowX + w + marginX > A)
                 return false;
         }
-        placed[i].x = x;
+        placed[i].x = rowX;
         placed[i].y = rowTop;
-        x += w + marginX;
+        rowX += w + marginX;
         rowHeight = std::max(rowHeight, h);
         rowEmpty = false;
     }
