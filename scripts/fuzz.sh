@@ -8,6 +8,11 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-120}
 build="$top/build-fuzz"
 
+if ! command -v clang++ >/dev/null; then
+  echo "libFuzzer comes with clang, which is not installed: apt-get install clang"
+  exit 1
+fi
+
 CC=clang CXX=clang++ cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DQUIBLI_BENCH=OFF -DQUIBLI_FUZZ=ON >/dev/null
 cmake --build "$build" --target fuzz_obj_reader -j"$(nproc)"
