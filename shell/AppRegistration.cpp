@@ -3,6 +3,7 @@
 #include "shell/DesktopServices.h"
 #include "shell/StartScreen.h"
 #include "shell/Tk.h"
+#include "shell/ToolkitDemo.h"
 #include "widgets/SWidgets.h"
 
 #include <GL/gl.h>
@@ -84,6 +85,7 @@ void registerApplication() {
     tkRegisterFilesDropped(filesDroppedHandler);
     // The tree is built while the drawing area is still 0 x 0.
     buildStartScreen();
+    buildToolkitDemo();
     setScreenSize(kInitialWidth, kInitialHeight);
     tkRegisterDraw(drawHandler);
     tkRegisterLeftDown(leftDownHandler);

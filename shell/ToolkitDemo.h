@@ -1,0 +1,15 @@
+#pragma once
+
+// A screen that exercises every toolkit control until the main screen
+// exists: a tab with three pages (a menu of items; two sliders; buttons
+// that open a yes/no dialog, shake and fade), built under "top" above the
+// start screen's button row. Every reaction is reported on standard output,
+// one line each:
+//   "Demo layout <name>=<x>,<y> ..."   click points, whenever the size changes
+//   "Tab page <i> shown"
+//   "Menu item '<name>' selected" / "deselected" / "removed"
+//   "Slider '<name>' code <c> value <v>"
+//   "Dialog opened", "Dialog answered <button name>"
+//   "Modal active" / "Modal inactive"
+//   "Shake finished scale <s>", "Picture opacity <0|1>", "Note hidden"
+void buildToolkitDemo();
