@@ -7,8 +7,7 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 build="$top/build-bench"
 cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Release -DQUIBLI_TESTS=OFF -DQUIBLI_BENCH=ON >/dev/null
 cmake --build "$build" -j"$(nproc)"
-for b in "$build"/bench/bench_*; do
-  [ -x "$b" ] || continue
+find "$build/bench" -type f -name 'bench_*' -perm -u+x | sort | while read -r b; do
   echo "== $(basename "$b")"
   "$b"
 done

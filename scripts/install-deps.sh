@@ -8,6 +8,7 @@ packages=(
   libwxgtk3.2-dev libgl-dev libglu1-mesa-dev libosmesa6-dev
   libzip-dev zlib1g-dev libjpeg-turbo-progs
   libgtest-dev libgmock-dev libbenchmark-dev libtinyobjloader-dev
+  view3dscene
   xvfb xdotool imagemagick x11-utils fonts-dejavu-core python3 libfreetype-dev xdg-utils
 )
 
