@@ -44,7 +44,7 @@ struct Demo {
 
 Demo* demo = nullptr;
 
-const char* const kMenuItemSkins[4] = {"button_1", "help", "upload_button", "tshirt"};
+const char* const kMenuItemSkins[4] = {"button_1", "help", "upload_button", "alert_ok"};
 
 void say(const std::string& line) {
     std::printf("%s\n", line.c_str());
@@ -111,10 +111,17 @@ bool watch(SCore*) {
         if (screenWidth > 0 && screenHeight > 0)
             reportLayout();
     }
-    if (d.tab.pages.getIndex() != d.lastPage) {
-        d.lastPage = d.tab.pages.getIndex();
-        if (d.lastPage >= 0)
-            say("Tab page " + std::to_string(d.lastPage) + " shown");
+    // A page counts as shown once the cross-fade has settled, so that a
+    // click on it cannot land on the page fading out in front of it.
+    const int page = d.tab.pages.getIndex();
+    if (page != d.lastPage && page >= 0) {
+        bool settled = true;
+        for (int i = 0; i < 3; ++i)
+            settled = settled && d.pages[i].opacity == (i == page ? 1 : 0);
+        if (settled) {
+            d.lastPage = page;
+            say("Tab page " + std::to_string(page) + " shown");
+        }
     }
     const int modal = isModalActive() ? 1 : 0;
     if (modal != d.lastModal) {

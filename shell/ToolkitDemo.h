@@ -6,7 +6,7 @@
 // start screen's button row. Every reaction is reported on standard output,
 // one line each:
 //   "Demo layout <name>=<x>,<y> ..."   click points, whenever the size changes
-//   "Tab page <i> shown"
+//   "Tab page <i> shown"                once its cross-fade has settled
 //   "Menu item '<name>' selected" / "deselected" / "removed"
 //   "Slider '<name>' code <c> value <v>"
 //   "Dialog opened", "Dialog answered <button name>"
