@@ -3,13 +3,21 @@
 //   make_contact_sheets skins <root> <out.png>
 //       every skin and resource image, each loaded through the program's own
 //       image reader, on a checkerboard that shows transparency.
+//   make_contact_sheets figures <root> <out.png>
+//       the sample face dressed with every body, hair, accessory and base of
+//       the catalogue, front and side, put together the way the program
+//       places the parts at the default head size, and every catalogue
+//       thumbnail below.
 
+#include "geometry/Mesh.h"
 #include "images/Bitmap.h"
 #include "tools/AssetList.h"
 #include "tools/PngWriter.h"
+#include "tools/Raster.h"
 #include "tools/SkinStyle.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -103,6 +111,272 @@ int skinsSheet(const std::string& root, const char* out) {
 
 }  // namespace
 
+// One part of a figure as the viewer would draw it.
+struct Part {
+    Mesh mesh;
+    Bitmap texture;
+    Rgba colour{1, 1, 1, 1};
+};
+
+bool loadMesh(const std::string& path, Mesh& m, int& missing) {
+    m.loadObj(path.c_str());
+    if (m.vertices.empty() || m.triangles.empty()) {
+        std::fprintf(stderr, "no mesh in %s\n", path.c_str());
+        ++missing;
+        return false;
+    }
+    return true;
+}
+
+bool loadImage(const std::string& path, Bitmap& b, int& missing) {
+    b.load(path.c_str());
+    if (b.getWidth() <= 1 || b.getHeight() <= 1) {
+        std::fprintf(stderr, "no image in %s\n", path.c_str());
+        ++missing;
+        return false;
+    }
+    return true;
+}
+
+void translate(Mesh& m, float dx, float dy, float dz) {
+    for (Point& p : m.vertices) {
+        p.x += dx;
+        p.y += dy;
+        p.z += dz;
+    }
+}
+
+// The hair recolouring rule: scale every mid-tone pixel so the average
+// becomes the chosen colour.
+void recolour(Bitmap& texture, unsigned char r, unsigned char g, unsigned char b) {
+    double sum[3] = {0, 0, 0};
+    long count = 0;
+    auto counted = [](unsigned char cr, unsigned char cg, unsigned char cb) {
+        return !(cr <= 4 && cg <= 4 && cb <= 4) && !(cr >= 251 && cg >= 251 && cb >= 251);
+    };
+    for (int y = 0; y < texture.getHeight(); ++y)
+        for (int x = 0; x < texture.getWidth(); ++x) {
+            unsigned char cr, cg, cb;
+            texture.getPixel(x, y, cr, cg, cb);
+            if (counted(cr, cg, cb)) {
+                sum[0] += cr;
+                sum[1] += cg;
+                sum[2] += cb;
+                ++count;
+            }
+        }
+    if (count == 0 || sum[0] == 0 || sum[1] == 0 || sum[2] == 0)
+        return;
+    double f[3] = {r / (sum[0] / count), g / (sum[1] / count), b / (sum[2] / count)};
+    for (int y = 0; y < texture.getHeight(); ++y)
+        for (int x = 0; x < texture.getWidth(); ++x) {
+            unsigned char c[3];
+            texture.getPixel(x, y, c[0], c[1], c[2]);
+            if (!counted(c[0], c[1], c[2]))
+                continue;
+            for (int k = 0; k < 3; ++k)
+                c[k] = (unsigned char)std::min(255.0, std::max(0.0, std::floor(c[k] * f[k] + 0.5)));
+            texture.setPixel(x, y, c[0], c[1], c[2]);
+        }
+}
+
+// The base fitting rule: squeeze the base to 0.12 high under the figure's
+// feet, 1.1 times its width and 1.2 times its depth, picture on the front.
+void fitBasis(Mesh& basis, const Point& figMin, const Point& figMax) {
+    Point bmin, bmax;
+    Mesh::boundingBox(basis.vertices, bmin, bmax);
+    float h = bmax.y - bmin.y;
+    for (Point& p : basis.vertices)
+        p.y = h > 0 ? -0.12f + 0.12f * (p.y - bmin.y) / h : -0.12f;
+    Mesh::boundingBox(basis.vertices, bmin, bmax);
+    float bw = bmax.x - bmin.x, bd = bmax.z - bmin.z;
+    float fx = 1.1f * (figMax.x - figMin.x) / (bw == 0 ? 1 : bw), fz = 1.2f * (figMax.z - figMin.z) / (bd == 0 ? 1 : bd);
+    for (Point& p : basis.vertices) {
+        p.x *= fx;
+        p.z *= fz;
+        p.y -= bmax.y - figMin.y;
+        p.x -= 0.5f * (bmin.x + bmax.x) - 0.5f * (figMin.x + figMax.x);
+        p.z -= 0.5f * (bmin.z + bmax.z) - 0.5f * (figMin.z + figMax.z);
+        p.y += 0.025f;
+    }
+    Mesh::boundingBox(basis.vertices, bmin, bmax);
+    float t = (bmax.y - bmin.y) == 0 ? 1 : (bmax.x - bmin.x) / (bmax.y - bmin.y);
+    basis.textureCoordinates.clear();
+    for (const Triangle& tri : basis.triangles) {
+        bool behind = false;
+        for (int k = 0; k < 3; ++k)
+            behind = behind || basis.vertices[tri.v[k]].z <= 0;
+        for (int k = 0; k < 3; ++k) {
+            const Point& p = basis.vertices[tri.v[k]];
+            float xn = bmax.x > bmin.x ? (p.x - bmin.x) / (bmax.x - bmin.x) : 0;
+            float yn = bmax.y > bmin.y ? (p.y - bmin.y) / (bmax.y - bmin.y) : 0;
+            float u = t >= 1 ? xn : 1 - t * (1 - xn), v = t >= 1 ? (1 - yn) / t : 1 - yn;
+            basis.textureCoordinates.push_back(behind ? Point(0, 0, 0) : Point(u, v, 0));
+        }
+    }
+}
+
+int figuresSheet(const std::string& root, const char* out) {
+    int missing = 0;
+    const std::string models = root + "/Models/", res = root + "/Resources/";
+    Part face1, face2;
+    loadMesh(res + "0_face_model1", face1.mesh, missing);
+    loadMesh(res + "0_face_model2", face2.mesh, missing);
+    loadImage(res + "0_face_texture1", face1.texture, missing);
+    loadImage(res + "0_face_texture2", face2.texture, missing);
+    for (Part* p : {&face1, &face2})
+        translate(p->mesh, 0, 0, -0.15f);  // the default head placement
+
+    struct Figure {
+        int body, hair, accessory, basis, hairColour, basisColour;
+        const char* title;
+    };
+    const Figure figures[] = {
+        {-1, -1, -1, -1, -1, -1, "default face and body"},
+        {0, 0, -1, 0, 1, 3, "body 0, hair 0, base 0"},
+        {1, 1, 0, 1, 2, 2, "body 1, hair 1, glasses, base 1"},
+        {2, 0, 1, 0, 0, 1, "body 2, hair 0, hat, base 0"},
+        {3, 2, 2, 1, 3, 4, "body 3, hair 2, moustache, base 1"},
+        {1, 2, -1, 0, 4, 0, "body 1, hair 2, base 0"},
+    };
+    const int cellW = 230, cellH = 400, perFigure = 2;
+    const int n = int(sizeof figures / sizeof figures[0]);
+    const int columns = 3;
+    const int thumbRows = 2;
+    const int sheetW = columns * perFigure * cellW + 40;
+    const int figureRows = (n + columns - 1) / columns;
+    const int sheetH = 50 + figureRows * (cellH + 30) + thumbRows * 140 + 40;
+    Canvas sheet(sheetW, sheetH, hexColour(0xFFFFFF));
+    Mask title(sheetW, sheetH);
+    drawText(title, "Quibli catalogue: figures at the default head size, front and side", 20, 32, 18, FontStyle::Bold);
+    sheet.fill(title, style::kInk);
+
+    for (int f = 0; f < n; ++f) {
+        const Figure& fig = figures[f];
+        std::vector<Part> partsList;
+        Part a = face1, b = face2;
+        if (fig.body < 0) {
+            // The built-in default face is drawn with a plain grey texture.
+            a.texture = Bitmap();
+            b.texture = Bitmap();
+            a.colour = b.colour = Rgba{200 / 255.0f, 200 / 255.0f, 200 / 255.0f, 1};
+            loadMesh(res + "default_face_model1", a.mesh, missing);
+            loadMesh(res + "default_face_model2", b.mesh, missing);
+            translate(a.mesh, 0, 0, -0.15f);
+            translate(b.mesh, 0, 0, -0.15f);
+        }
+        partsList.push_back(a);
+        partsList.push_back(b);
+        if (fig.hair >= 0) {
+            Part hair;
+            std::string base = models + std::to_string(fig.hair) + "_hair";
+            loadMesh(base + "_model.obj", hair.mesh, missing);
+            loadImage(base + "_texture.bmp", hair.texture, missing);
+            Bitmap def;
+            loadImage(models + std::to_string(fig.hairColour) + "_hair_color_definition.bmp", def, missing);
+            unsigned char r = 0, g = 0, bl = 0;
+            def.getPixel(def.getWidth() / 2, def.getHeight() / 2, r, g, bl);
+            recolour(hair.texture, r, g, bl);
+            translate(hair.mesh, 0, 0, -0.15f);
+            partsList.push_back(hair);
+        }
+        if (fig.accessory >= 0) {
+            Part acc;
+            std::string base = models + std::to_string(fig.accessory) + "_face_acc";
+            loadMesh(base + "_model.obj", acc.mesh, missing);
+            loadImage(base + "_texture.bmp", acc.texture, missing);
+            translate(acc.mesh, 0, 0, -0.15f);
+            partsList.push_back(acc);
+        }
+        Part body;
+        if (fig.body < 0) {
+            loadMesh(res + "default_body_model", body.mesh, missing);
+            body.colour = Rgba{200 / 255.0f, 200 / 255.0f, 200 / 255.0f, 1};
+        } else {
+            std::string base = models + std::to_string(fig.body) + "_body";
+            loadMesh(base + "_model.obj", body.mesh, missing);
+            Bitmap clothes, mask;
+            loadImage(base + "_texture_clothes.bmp", clothes, missing);
+            loadImage(base + "_texture_skin.bmp", mask, missing);
+            // Skin where the mask is neither near-black nor near-white, in
+            // the colour sampled from the face texture.
+            unsigned char sr, sg, sb;
+            Bitmap block(6, 6);
+            face1.texture.extract(block, face1.texture.getWidth() * 160 / 320 - 3,
+                                  face1.texture.getHeight() * 307 / 320 - 3);
+            block.resizeHQ(1, 1);
+            block.getPixel(0, 0, sr, sg, sb);
+            body.texture = clothes;
+            for (int y = 0; y < clothes.getHeight(); ++y)
+                for (int x = 0; x < clothes.getWidth(); ++x) {
+                    unsigned char r, g, bl;
+                    mask.getPixel(x, y, r, g, bl);
+                    if (!(r <= 1 && g <= 1 && bl <= 1) && !(r >= 254 && g >= 254 && bl >= 254))
+                        body.texture.setPixel(x, y, sr, sg, sb);
+                }
+        }
+        for (Point& p : body.mesh.vertices) {
+            p.x = 0 + (p.x - 0) * 0.625f;
+            p.y = -0.2f + (p.y + 0.2f) * 0.625f;
+            p.z = -0.25f + (p.z + 0.25f) * 0.625f;
+        }
+        partsList.push_back(body);
+        if (fig.basis >= 0) {
+            Point lo(1e9, 1e9, 1e9), hi(-1e9, -1e9, -1e9);
+            for (const Part& p : partsList) {
+                Point a0, a1;
+                Mesh::boundingBox(p.mesh.vertices, a0, a1);
+                lo = min(lo, a0);
+                hi = max(hi, a1);
+            }
+            Part basis;
+            loadMesh(models + std::to_string(fig.basis) + "_basis_model.obj", basis.mesh, missing);
+            loadImage(models + std::to_string(fig.basisColour) + "_basis_color_definition.bmp", basis.texture, missing);
+            fitBasis(basis.mesh, lo, hi);
+            partsList.push_back(basis);
+        }
+        int col = f % columns, row = f / columns;
+        int x0 = 20 + col * perFigure * cellW, y0 = 50 + row * (cellH + 30);
+        Mask panel(sheetW, sheetH);
+        panel.roundRect(x0 + 4, y0, x0 + perFigure * cellW - 4, y0 + cellH, 16);
+        sheet.fill(panel, verticalGradient(hexColour(0xF4F7FC), hexColour(0xD5DDEA), y0, y0 + cellH));
+        for (int view = 0; view < perFigure; ++view) {
+            Raster r(cellW, cellH, 0, -0.78f, -0.2f, 3.0f, view == 0 ? 0.0f : 90.0f, 0);
+            for (const Part& p : partsList)
+                r.draw(p.mesh, p.texture.getWidth() > 0 ? &p.texture : nullptr, p.colour);
+            sheet.draw(r.result(), x0 + view * cellW, y0);
+        }
+        Mask label(sheetW, sheetH);
+        drawText(label, fig.title, x0 + 12, y0 + cellH + 18, 12, FontStyle::Bold);
+        sheet.fill(label, style::kInk);
+    }
+
+    // Every catalogue thumbnail, as the menus show them.
+    int tx = 20, ty = 50 + figureRows * (cellH + 30) + 10;
+    for (const CatalogueType& type : kCatalogue)
+        for (int i = 0; i < type.count; ++i) {
+            Bitmap thumb;
+            if (!loadImage(models + std::to_string(i) + "_" + type.type + "_thumbnail.bmp", thumb, missing))
+                continue;
+            if (tx + 110 > sheetW) {
+                tx = 20;
+                ty += 140;
+            }
+            sheet.draw(Canvas::fromBitmap(thumb), tx, ty);
+            Mask label(sheetW, sheetH);
+            drawText(label, std::to_string(i) + "_" + type.type, tx, ty + 112, 10, FontStyle::Regular);
+            sheet.fill(label, style::kInk);
+            tx += 112;
+        }
+    Bitmap result;
+    sheet.toBitmap(result, false);
+    if (!writePng(out, result)) {
+        std::fprintf(stderr, "cannot write %s\n", out);
+        return 1;
+    }
+    return missing ? 1 : 0;
+}
+
 int main(int argc, char** argv) {
     std::string error;
     if (!initFonts(&error)) {
@@ -111,6 +385,8 @@ int main(int argc, char** argv) {
     }
     if (argc == 4 && std::strcmp(argv[1], "skins") == 0)
         return skinsSheet(argv[2], argv[3]);
-    std::fprintf(stderr, "usage: make_contact_sheets skins <root> <out.png>\n");
+    if (argc == 4 && std::strcmp(argv[1], "figures") == 0)
+        return figuresSheet(argv[2], argv[3]);
+    std::fprintf(stderr, "usage: make_contact_sheets skins|figures <root> <out.png>\n");
     return 2;
 }
