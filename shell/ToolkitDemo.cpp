@@ -1,6 +1,7 @@
 #include "shell/ToolkitDemo.h"
 
 #include "images/Bitmap.h"
+#include "shell/DesktopServices.h"
 #include "widgets/Effects.h"
 #include "widgets/SDialog.h"
 #include "widgets/SMenu.h"
@@ -26,6 +27,7 @@ struct Demo {
     SWidget askButton;
     SWidget shakeButton;
     SWidget fadeButton;
+    SWidget openButton;
     SWidget picture;
     SWidget note;
     SDialog dialog;
@@ -95,7 +97,7 @@ void reportLayout() {
     line += " sliderStart=" + std::to_string(s.pixelX()) + "," + std::to_string(s.pixelY() + s.pixelHeight() / 2);
     line += " sliderLength=" + std::to_string(s.pixelWidth()) + ",0";
     line += " " + centreOf("ask", d.askButton) + " " + centreOf("shake", d.shakeButton) + " " +
-            centreOf("fade", d.fadeButton) + " " + centreOf("picture", d.picture);
+            centreOf("fade", d.fadeButton) + " " + centreOf("open", d.openButton) + " " + centreOf("picture", d.picture);
     // The dialog's buttons as they sit once it shows Yes and No.
     line += " " + centreOf("yes", d.dialog.yesButton) + " " + centreOf("no", d.dialog.noButton) + " " +
             centreOf("close", d.dialog.closeButton);
@@ -194,6 +196,13 @@ void fadePressed(SWidget*, int) {
     addAnimator(&picture, picture.opacity > 0.5 ? fadeOut : fadeIn, false);
 }
 
+// Hands a document that does not exist to the desktop opener, which fails:
+// the user is told in a message box, and the result is reported afterwards.
+void openPressed(SWidget*, int) {
+    const bool opened = openWithSystem("Documents/no such document.html");
+    say(std::string("Open with system returned ") + (opened ? "true" : "false"));
+}
+
 }  // namespace
 
 void buildToolkitDemo() {
@@ -253,6 +262,8 @@ void buildToolkitDemo() {
     d.askButton.callbacks.push_back(askPressed);
     d.shakeButton.callbacks.push_back(shakePressed);
     d.fadeButton.callbacks.push_back(fadePressed);
+    makeButton(d.openButton, "open", "faceCreator_loadImage", 470, 130);
+    d.openButton.callbacks.push_back(openPressed);
     d.picture.name = "picture";
     d.picture.normalBitmap = skin("upload_mess_bots", 140, 64);
     d.picture.isSensible = false;
@@ -264,7 +275,7 @@ void buildToolkitDemo() {
     d.note.opacity = 0;
     d.note.setX(40);
     d.note.setY(140);
-    for (SWidget* w : {&d.askButton, &d.shakeButton, &d.fadeButton, &d.picture, &d.note})
+    for (SWidget* w : {&d.askButton, &d.shakeButton, &d.fadeButton, &d.openButton, &d.picture, &d.note})
         d.pages[2].add(w);
 
     topGroup()->add(&d.tab);

@@ -13,6 +13,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -42,6 +43,17 @@ int countOf(const std::string& text, const std::string& part) {
     for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
         ++n;
     return n;
+}
+
+// The ids of the mapped windows titled exactly title.
+std::vector<std::string> visibleWindows(const std::string& display, const std::string& title) {
+    std::string out;
+    runWithDisplay({"xdotool", "search", "--onlyvisible", "--name", "^" + title + "$"}, display, &out);
+    std::vector<std::string> ids;
+    std::istringstream lines(out);
+    for (std::string id; lines >> id;)
+        ids.push_back(id);
+    return ids;
 }
 
 bool isWhite(Screenshot::Pixel p) { return p.r >= 245 && p.g >= 245 && p.b >= 245; }
@@ -161,6 +173,26 @@ TEST(ToolkitDemoGui, MenuSliderDialogAndEffectsReactToThePointer) {
     // whose second press never reaches the toolkit.
     ASSERT_TRUE(s.click("fade", 30));
     EXPECT_TRUE(s.app.waitForOutput("Picture opacity 1\n")) << s.app.output();
+
+    // A document the desktop cannot open: the failure is told in one
+    // message box (a second window titled like the frame), and only once it
+    // is closed does the program go on.
+    const std::vector<std::string> before = visibleWindows(s.x.name(), "Quibli");
+    ASSERT_EQ(before.size(), 1u);
+    ASSERT_TRUE(s.click("open"));
+    std::vector<std::string> windows;
+    ASSERT_TRUE(pollUntil([&] { return (windows = visibleWindows(s.x.name(), "Quibli")).size() >= 2; }));
+    EXPECT_EQ(windows.size(), 2u);
+    EXPECT_EQ(s.app.output().find("Open with system returned"), std::string::npos);
+    for (const std::string& id : windows) {
+        if (id == before[0])
+            continue;
+        ASSERT_EQ(runWithDisplay({"xdotool", "windowfocus", "--sync", id}, s.x.name()), 0);
+        ASSERT_EQ(runWithDisplay({"xdotool", "key", "Return"}, s.x.name()), 0);
+    }
+    EXPECT_TRUE(s.app.waitForOutput("Open with system returned false\n")) << s.app.output();
+    EXPECT_EQ(visibleWindows(s.x.name(), "Quibli").size(), 1u);
+    EXPECT_EQ(countOf(s.app.output(), "Open with system returned"), 1);
 
     EXPECT_TRUE(s.app.isRunning()) << s.app.errorOutput();
 }
