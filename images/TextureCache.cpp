@@ -16,9 +16,11 @@ struct Entry {
     int texture;
 };
 
+// Never destroyed: the registered images live until the process ends, and
+// code running during exit may still look them up.
 std::vector<Entry>& registry() {
-    static std::vector<Entry> entries;
-    return entries;
+    static std::vector<Entry>* entries = new std::vector<Entry>();
+    return *entries;
 }
 
 // First match in insertion order.

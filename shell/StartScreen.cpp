@@ -1,7 +1,7 @@
 #include "shell/StartScreen.h"
 
 #include "images/Bitmap.h"
-#include "widgets/Clock.h"
+#include "widgets/Effects.h"
 #include "widgets/SWidgets.h"
 #include "widgets/Skins.h"
 
@@ -10,13 +10,6 @@
 const char* const kStartScreenButtonNames[kStartScreenButtonCount] = {"help", "button_1", "upload_button"};
 
 namespace {
-
-// How long the logo stays before it fades on its own, in whole seconds.
-constexpr long kLogoSeconds = 3;
-
-SWidget* logo = nullptr;
-SWidget* veil = nullptr;
-long logoShownAt = 0;
 
 // Stand-in image for a skin that is not installed: a framed tile, so the
 // screen still shows what is there and can be clicked.
@@ -33,12 +26,7 @@ Bitmap* makeStandInSkin(int w, int h, unsigned char r, unsigned char g, unsigned
     return image;
 }
 
-Bitmap* skinOrStandIn(const char* name, int w, int h, unsigned char r, unsigned char g, unsigned char b) {
-    Bitmap* skin = loadNamedBitmap(name);
-    if (skin->getWidth() == 0 || skin->getHeight() == 0)
-        return makeStandInSkin(w, h, r, g, b);
-    return skin;
-}
+bool isEmpty(const Bitmap* b) { return b->getWidth() == 0 || b->getHeight() == 0; }
 
 // Centred on the drawing area at (fx W, fy H), at the image's own size.
 void centreAt(SWidget* w, double fx, double fy) {
@@ -56,27 +44,6 @@ void reportPress(SWidget* button, int) {
     std::fflush(stdout);
 }
 
-bool fadeAway(SCore* widget) {
-    if (widget->opacity <= 0)
-        return false;
-    widget->opacity = widget->opacity - 0.1 <= 0 ? 0 : widget->opacity - 0.1;
-    requestRedraw();
-    return widget->opacity > 0;
-}
-
-bool waitThenFade(SCore* widget) {
-    if (clockSeconds() - logoShownAt <= kLogoSeconds)
-        return true;
-    addAnimator(widget, fadeAway, true);
-    requestRedraw();
-    return true;
-}
-
-void dismissLogo(SWidget*, int) {
-    addAnimator(logo, fadeAway, true);
-    addAnimator(veil, fadeAway, true);
-}
-
 } // namespace
 
 void buildStartScreen() {
@@ -85,23 +52,18 @@ void buildStartScreen() {
     for (int i = 0; i < kStartScreenButtonCount; ++i) {
         SWidget* button = new SWidget();
         button->name = kStartScreenButtonNames[i];
-        button->normalBitmap = skinOrStandIn(button->name.c_str(), 128, 48, 40, 110, 220);
+        button->normalBitmap = loadNamedBitmap(button->name.c_str());
+        if (isEmpty(button->normalBitmap))
+            button->normalBitmap = makeStandInSkin(128, 48, 40, 110, 220);
         centreAt(button, (i + 1) / 4.0, 0.75);
         button->callbacks.push_back(reportPress);
         deriveStateBitmaps(button);
         topGroup()->add(button);
     }
 
-    logo = new SWidget();
-    logo->normalBitmap = skinOrStandIn("logo", 256, 128, 250, 140, 30);
-    centreAt(logo, 0.5, 0.5);
-    logo->callbacks.push_back(dismissLogo);
-    veil = makeVeil(1);
-    modalGroup()->add(logo);
-    modalGroup()->add(veil);
-    logoShownAt = clockSeconds();
-    addAnimator(logo, waitThenFade, false);
-    addAnimator(veil, waitThenFade, false);
+    SWidget* logo = showModalMessage("logo", makeVeil(1));
+    if (isEmpty(logo->normalBitmap))
+        logo->normalBitmap = makeStandInSkin(256, 128, 250, 140, 30);
 }
 
 void startScreenAnimationStep() { runAnimators(); }

@@ -10,6 +10,7 @@
 
 #include "images/ImageFile.h"
 
+#include <cstdio>
 #include <wx/icon.h>
 #include <wx/menu.h>
 #include <wx/sizer.h>
@@ -27,6 +28,10 @@ constexpr int kArrowCursor = 1;
 } // namespace
 
 bool TkApp::OnInit() {
+    // Diagnostics go to standard output; whole lines reach a pipe or file
+    // as they are printed instead of when the buffer fills.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+
     // The timer needs the application object; it ticks from here on but its
     // notifications are swallowed until the gate opens below.
     static TkTimerAnimation timer;

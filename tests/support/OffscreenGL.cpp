@@ -3,6 +3,10 @@
 #include <GL/osmesa.h>
 #include <cstdlib>
 
+// The software renderer keeps a few allocations of its own until exit; they
+// are not ours to free. Read by the leak checker of sanitizer builds only.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libOSMesa.so\n"; }
+
 OffscreenGL::OffscreenGL(int width, int height) : w(width), h(height), buffer(size_t(width) * height * 4) {
     OSMesaContext ctx = OSMesaCreateContextExt(OSMESA_RGBA, 24, 0, 0, nullptr);
     if (!ctx)
