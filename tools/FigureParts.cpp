@@ -164,16 +164,18 @@ struct BodyStyle {
     float sleeve;        // 0 bare arm .. 1 full sleeve
     bool trousers;       // long legs of cloth; else shorts or skirt
     bool skirt;
-    int torsoTop;        // texture row where the torso block starts
+    // Texture row where the 140-row torso block starts; the print centre
+    // (row 80 on body 1, 406 on body 3) then lies on the chest.
+    int torsoTop;
     unsigned top, bottom, shoes;
     bool jacket;
 };
 
 const BodyStyle kBodies[kBodyCount] = {
-    {"sport", 0.29f, 0.07f, 0.0f, false, false, 40, 0x2FB36D, 0x2B2D42, 0xF5F5F5, false},
-    {"t-shirt", 0.3f, 0.078f, 0.38f, true, false, 40, 0xF4F6FA, 0x3A5F9A, 0x6B4A32, false},
-    {"suit", 0.32f, 0.082f, 1.0f, true, false, 40, 0x2E3A55, 0x2E3A55, 0x222222, true},
-    {"dress", 0.29f, 0.074f, 0.38f, false, true, 366, 0xFF8A3D, 0x7A3FA0, 0x7A3FA0, false},
+    {"sport", 0.29f, 0.07f, 0.0f, false, false, 18, 0x2FB36D, 0x2B2D42, 0xF5F5F5, false},
+    {"t-shirt", 0.3f, 0.078f, 0.38f, true, false, 18, 0xF4F6FA, 0x3A5F9A, 0x6B4A32, false},
+    {"suit", 0.32f, 0.082f, 1.0f, true, false, 18, 0x2E3A55, 0x2E3A55, 0x222222, true},
+    {"dress", 0.29f, 0.074f, 0.38f, false, true, 344, 0xFF8A3D, 0x7A3FA0, 0x7A3FA0, false},
 };
 
 // Texture layout of a body (512 x 512 pixels).

@@ -44,7 +44,13 @@ constexpr float kNeckZ = -0.07f, kNeckRx = 0.13f, kNeckRz = 0.135f;
 constexpr float kNeckTop = -0.08f, kChinY = -0.297f, kNeckBottom = -0.5f;
 
 float centreZ(float y) {
-    return y > -0.2f ? -0.03f : -0.03f + (-0.2f - y) * 0.25f;
+    // Under the jaw the slice centre moves forward so it stays inside both
+    // the chin and the neck.
+    if (y > -0.2f)
+        return -0.03f;
+    if (y > -0.297f)
+        return -0.03f + (-0.2f - y) * 0.6f;
+    return std::max(kNeckZ, 0.028f - (-0.297f - y) * 3.0f);
 }
 
 // Distance from the slice centre to the superellipse |x/W|^n + |dz/D|^n = 1
@@ -63,9 +69,16 @@ float rayToSkull(float y, float t) {
         float n = z >= z0 ? 2.5f : 2.15f;
         return std::pow(std::fabs(x / w), n) + std::pow(std::fabs((z - z0) / d), n) <= 1.0f;
     };
-    if (!inside(0))
+    // Walk out to the last inside sample, then refine; the centre may lie
+    // outside the slice under the jaw.
+    const int steps = 200;
+    int last = -1;
+    for (int i = 0; i <= steps; ++i)
+        if (inside(float(i) / steps))
+            last = i;
+    if (last < 0)
         return 0;
-    float lo = 0, hi = 1.0f;
+    float lo = float(last) / steps, hi = std::min(1.0f, float(last + 1) / steps);
     for (int i = 0; i < 32; ++i) {
         float mid = 0.5f * (lo + hi);
         (inside(mid) ? lo : hi) = mid;
