@@ -28,6 +28,7 @@ struct Demo {
     SWidget shakeButton;
     SWidget fadeButton;
     SWidget openButton;
+    SWidget chooseButton;
     SWidget picture;
     SWidget note;
     SDialog dialog;
@@ -97,7 +98,8 @@ void reportLayout() {
     line += " sliderStart=" + std::to_string(s.pixelX()) + "," + std::to_string(s.pixelY() + s.pixelHeight() / 2);
     line += " sliderLength=" + std::to_string(s.pixelWidth()) + ",0";
     line += " " + centreOf("ask", d.askButton) + " " + centreOf("shake", d.shakeButton) + " " +
-            centreOf("fade", d.fadeButton) + " " + centreOf("open", d.openButton) + " " + centreOf("picture", d.picture);
+            centreOf("fade", d.fadeButton) + " " + centreOf("open", d.openButton) + " " +
+            centreOf("choose", d.chooseButton) + " " + centreOf("picture", d.picture);
     // The dialog's buttons as they sit once it shows Yes and No.
     line += " " + centreOf("yes", d.dialog.yesButton) + " " + centreOf("no", d.dialog.noButton) + " " +
             centreOf("close", d.dialog.closeButton);
@@ -203,6 +205,10 @@ void openPressed(SWidget*, int) {
     say(std::string("Open with system returned ") + (opened ? "true" : "false"));
 }
 
+void fileChosen(const char* path) { say(std::string("File chosen '") + path + "'"); }
+
+void choosePressed(SWidget*, int) { chooseFileToOpen("*", "", fileChosen); }
+
 }  // namespace
 
 void buildToolkitDemo() {
@@ -264,6 +270,8 @@ void buildToolkitDemo() {
     d.fadeButton.callbacks.push_back(fadePressed);
     makeButton(d.openButton, "open", "faceCreator_loadImage", 470, 130);
     d.openButton.callbacks.push_back(openPressed);
+    makeButton(d.chooseButton, "choose", "faceCreator_loadImage", 470, 190);
+    d.chooseButton.callbacks.push_back(choosePressed);
     d.picture.name = "picture";
     d.picture.normalBitmap = skin("upload_mess_bots", 140, 64);
     d.picture.isSensible = false;
@@ -275,7 +283,8 @@ void buildToolkitDemo() {
     d.note.opacity = 0;
     d.note.setX(40);
     d.note.setY(140);
-    for (SWidget* w : {&d.askButton, &d.shakeButton, &d.fadeButton, &d.openButton, &d.picture, &d.note})
+    for (SWidget* w : {&d.askButton, &d.shakeButton, &d.fadeButton, &d.openButton, &d.chooseButton, &d.picture,
+                       &d.note})
         d.pages[2].add(w);
 
     topGroup()->add(&d.tab);

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -54,6 +55,17 @@ std::vector<std::string> visibleWindows(const std::string& display, const std::s
     for (std::string id; lines >> id;)
         ids.push_back(id);
     return ids;
+}
+
+// The first mapped window of the program that is not in known.
+std::string newProgramWindow(const std::string& display, const std::vector<std::string>& known) {
+    std::string out;
+    runWithDisplay({"xdotool", "search", "--onlyvisible", "--class", "quibli"}, display, &out);
+    std::istringstream lines(out);
+    for (std::string id; lines >> id;)
+        if (std::find(known.begin(), known.end(), id) == known.end())
+            return id;
+    return std::string();
 }
 
 bool isWhite(Screenshot::Pixel p) { return p.r >= 245 && p.g >= 245 && p.b >= 245; }
@@ -193,6 +205,27 @@ TEST(ToolkitDemoGui, MenuSliderDialogAndEffectsReactToThePointer) {
     EXPECT_TRUE(s.app.waitForOutput("Open with system returned false\n")) << s.app.output();
     EXPECT_EQ(visibleWindows(s.x.name(), "Quibli").size(), 1u);
     EXPECT_EQ(countOf(s.app.output(), "Open with system returned"), 1);
+
+    // The file selector answers even when cancelled, with an empty path; a
+    // chosen path arrives as it is, spaces, ampersand, dollar and all.
+    const std::string photo = work.file("Documents/photo one & $(two).png");
+    writeFileBytes(photo, "not really a photo");
+    ASSERT_TRUE(s.click("choose"));
+    std::string selector;
+    ASSERT_TRUE(pollUntil([&] { return !(selector = newProgramWindow(s.x.name(), before)).empty(); }));
+    ASSERT_EQ(runWithDisplay({"xdotool", "windowfocus", "--sync", selector}, s.x.name()), 0);
+    ASSERT_EQ(runWithDisplay({"xdotool", "key", "Escape"}, s.x.name()), 0);
+    EXPECT_TRUE(s.app.waitForOutput("File chosen ''\n")) << s.app.output();
+
+    ASSERT_TRUE(pollUntil([&] { return newProgramWindow(s.x.name(), before).empty(); }));
+    ASSERT_TRUE(s.click("choose", 30));
+    ASSERT_TRUE(pollUntil([&] { return !(selector = newProgramWindow(s.x.name(), before)).empty(); }));
+    ASSERT_EQ(runWithDisplay({"xdotool", "windowfocus", "--sync", selector}, s.x.name()), 0);
+    ASSERT_EQ(runWithDisplay({"xdotool", "key", "ctrl+l"}, s.x.name()), 0);
+    ASSERT_EQ(runWithDisplay({"xdotool", "type", "--delay", "5", photo}, s.x.name()), 0);
+    ASSERT_EQ(runWithDisplay({"xdotool", "key", "Return"}, s.x.name()), 0);
+    EXPECT_TRUE(s.app.waitForOutput("File chosen '" + photo + "'\n")) << s.app.output();
+    EXPECT_EQ(countOf(s.app.output(), "File chosen"), 2);
 
     EXPECT_TRUE(s.app.isRunning()) << s.app.errorOutput();
 }
