@@ -8,6 +8,10 @@
 //       the catalogue, front and side, put together the way the program
 //       places the parts at the default head size, and every catalogue
 //       thumbnail below.
+//   make_contact_sheets screen <root> <out.png>
+//       mock-ups of the 704 x 576 window made of the skins at their places:
+//       the main screen at start, dressed on the bodies page, and the face
+//       creator at its first step.
 
 #include "geometry/Mesh.h"
 #include "images/Bitmap.h"
@@ -216,8 +220,14 @@ void fitBasis(Mesh& basis, const Point& figMin, const Point& figMax) {
     }
 }
 
-int figuresSheet(const std::string& root, const char* out) {
-    int missing = 0;
+struct Figure {
+    int body, hair, accessory, basis, hairColour, basisColour;
+    const char* title;
+};
+
+// The parts of a figure in figure space, as the composition places them at
+// the default head size.
+std::vector<Part> assembleFigure(const std::string& root, const Figure& fig, int& missing) {
     const std::string models = root + "/Models/", res = root + "/Resources/";
     Part face1, face2;
     loadMesh(res + "0_face_model1", face1.mesh, missing);
@@ -226,11 +236,94 @@ int figuresSheet(const std::string& root, const char* out) {
     loadImage(res + "0_face_texture2", face2.texture, missing);
     for (Part* p : {&face1, &face2})
         translate(p->mesh, 0, 0, -0.15f);  // the default head placement
+    std::vector<Part> partsList;
+    Part a = face1, b = face2;
+    if (fig.body < 0) {
+        // The built-in default face is drawn with a plain grey texture.
+        a.texture = Bitmap();
+        b.texture = Bitmap();
+        a.colour = b.colour = Rgba{200 / 255.0f, 200 / 255.0f, 200 / 255.0f, 1};
+        loadMesh(res + "default_face_model1", a.mesh, missing);
+        loadMesh(res + "default_face_model2", b.mesh, missing);
+        translate(a.mesh, 0, 0, -0.15f);
+        translate(b.mesh, 0, 0, -0.15f);
+    }
+    partsList.push_back(a);
+    partsList.push_back(b);
+    if (fig.hair >= 0) {
+        Part hair;
+        std::string base = models + std::to_string(fig.hair) + "_hair";
+        loadMesh(base + "_model.obj", hair.mesh, missing);
+        loadImage(base + "_texture.bmp", hair.texture, missing);
+        Bitmap def;
+        loadImage(models + std::to_string(fig.hairColour) + "_hair_color_definition.bmp", def, missing);
+        unsigned char r = 0, g = 0, bl = 0;
+        def.getPixel(def.getWidth() / 2, def.getHeight() / 2, r, g, bl);
+        recolour(hair.texture, r, g, bl);
+        translate(hair.mesh, 0, 0, -0.15f);
+        partsList.push_back(hair);
+    }
+    if (fig.accessory >= 0) {
+        Part acc;
+        std::string base = models + std::to_string(fig.accessory) + "_face_acc";
+        loadMesh(base + "_model.obj", acc.mesh, missing);
+        loadImage(base + "_texture.bmp", acc.texture, missing);
+        translate(acc.mesh, 0, 0, -0.15f);
+        partsList.push_back(acc);
+    }
+    Part body;
+    if (fig.body < 0) {
+        loadMesh(res + "default_body_model", body.mesh, missing);
+        body.colour = Rgba{200 / 255.0f, 200 / 255.0f, 200 / 255.0f, 1};
+    } else {
+        std::string base = models + std::to_string(fig.body) + "_body";
+        loadMesh(base + "_model.obj", body.mesh, missing);
+        Bitmap clothes, mask;
+        loadImage(base + "_texture_clothes.bmp", clothes, missing);
+        loadImage(base + "_texture_skin.bmp", mask, missing);
+        // Skin where the mask is neither near-black nor near-white, in
+        // the colour sampled from the face texture.
+        unsigned char sr, sg, sb;
+        Bitmap block(6, 6);
+        face1.texture.extract(block, face1.texture.getWidth() * 160 / 320 - 3,
+                              face1.texture.getHeight() * 307 / 320 - 3);
+        block.resizeHQ(1, 1);
+        block.getPixel(0, 0, sr, sg, sb);
+        body.texture = clothes;
+        for (int y = 0; y < clothes.getHeight(); ++y)
+            for (int x = 0; x < clothes.getWidth(); ++x) {
+                unsigned char r, g, bl;
+                mask.getPixel(x, y, r, g, bl);
+                if (!(r <= 1 && g <= 1 && bl <= 1) && !(r >= 254 && g >= 254 && bl >= 254))
+                    body.texture.setPixel(x, y, sr, sg, sb);
+            }
+    }
+    for (Point& p : body.mesh.vertices) {
+        p.x = 0 + (p.x - 0) * 0.625f;
+        p.y = -0.2f + (p.y + 0.2f) * 0.625f;
+        p.z = -0.25f + (p.z + 0.25f) * 0.625f;
+    }
+    partsList.push_back(body);
+    if (fig.basis >= 0) {
+        Point lo(1e9, 1e9, 1e9), hi(-1e9, -1e9, -1e9);
+        for (const Part& p : partsList) {
+            Point a0, a1;
+            Mesh::boundingBox(p.mesh.vertices, a0, a1);
+            lo = min(lo, a0);
+            hi = max(hi, a1);
+        }
+        Part basis;
+        loadMesh(models + std::to_string(fig.basis) + "_basis_model.obj", basis.mesh, missing);
+        loadImage(models + std::to_string(fig.basisColour) + "_basis_color_definition.bmp", basis.texture, missing);
+        fitBasis(basis.mesh, lo, hi);
+        partsList.push_back(basis);
+    }
+    return partsList;
+}
 
-    struct Figure {
-        int body, hair, accessory, basis, hairColour, basisColour;
-        const char* title;
-    };
+int figuresSheet(const std::string& root, const char* out) {
+    int missing = 0;
+    const std::string models = root + "/Models/";
     const Figure figures[] = {
         {-1, -1, -1, -1, -1, -1, "default face and body"},
         {0, 0, -1, 0, 1, 3, "body 0, hair 0, base 0"},
@@ -253,88 +346,7 @@ int figuresSheet(const std::string& root, const char* out) {
 
     for (int f = 0; f < n; ++f) {
         const Figure& fig = figures[f];
-        std::vector<Part> partsList;
-        Part a = face1, b = face2;
-        if (fig.body < 0) {
-            // The built-in default face is drawn with a plain grey texture.
-            a.texture = Bitmap();
-            b.texture = Bitmap();
-            a.colour = b.colour = Rgba{200 / 255.0f, 200 / 255.0f, 200 / 255.0f, 1};
-            loadMesh(res + "default_face_model1", a.mesh, missing);
-            loadMesh(res + "default_face_model2", b.mesh, missing);
-            translate(a.mesh, 0, 0, -0.15f);
-            translate(b.mesh, 0, 0, -0.15f);
-        }
-        partsList.push_back(a);
-        partsList.push_back(b);
-        if (fig.hair >= 0) {
-            Part hair;
-            std::string base = models + std::to_string(fig.hair) + "_hair";
-            loadMesh(base + "_model.obj", hair.mesh, missing);
-            loadImage(base + "_texture.bmp", hair.texture, missing);
-            Bitmap def;
-            loadImage(models + std::to_string(fig.hairColour) + "_hair_color_definition.bmp", def, missing);
-            unsigned char r = 0, g = 0, bl = 0;
-            def.getPixel(def.getWidth() / 2, def.getHeight() / 2, r, g, bl);
-            recolour(hair.texture, r, g, bl);
-            translate(hair.mesh, 0, 0, -0.15f);
-            partsList.push_back(hair);
-        }
-        if (fig.accessory >= 0) {
-            Part acc;
-            std::string base = models + std::to_string(fig.accessory) + "_face_acc";
-            loadMesh(base + "_model.obj", acc.mesh, missing);
-            loadImage(base + "_texture.bmp", acc.texture, missing);
-            translate(acc.mesh, 0, 0, -0.15f);
-            partsList.push_back(acc);
-        }
-        Part body;
-        if (fig.body < 0) {
-            loadMesh(res + "default_body_model", body.mesh, missing);
-            body.colour = Rgba{200 / 255.0f, 200 / 255.0f, 200 / 255.0f, 1};
-        } else {
-            std::string base = models + std::to_string(fig.body) + "_body";
-            loadMesh(base + "_model.obj", body.mesh, missing);
-            Bitmap clothes, mask;
-            loadImage(base + "_texture_clothes.bmp", clothes, missing);
-            loadImage(base + "_texture_skin.bmp", mask, missing);
-            // Skin where the mask is neither near-black nor near-white, in
-            // the colour sampled from the face texture.
-            unsigned char sr, sg, sb;
-            Bitmap block(6, 6);
-            face1.texture.extract(block, face1.texture.getWidth() * 160 / 320 - 3,
-                                  face1.texture.getHeight() * 307 / 320 - 3);
-            block.resizeHQ(1, 1);
-            block.getPixel(0, 0, sr, sg, sb);
-            body.texture = clothes;
-            for (int y = 0; y < clothes.getHeight(); ++y)
-                for (int x = 0; x < clothes.getWidth(); ++x) {
-                    unsigned char r, g, bl;
-                    mask.getPixel(x, y, r, g, bl);
-                    if (!(r <= 1 && g <= 1 && bl <= 1) && !(r >= 254 && g >= 254 && bl >= 254))
-                        body.texture.setPixel(x, y, sr, sg, sb);
-                }
-        }
-        for (Point& p : body.mesh.vertices) {
-            p.x = 0 + (p.x - 0) * 0.625f;
-            p.y = -0.2f + (p.y + 0.2f) * 0.625f;
-            p.z = -0.25f + (p.z + 0.25f) * 0.625f;
-        }
-        partsList.push_back(body);
-        if (fig.basis >= 0) {
-            Point lo(1e9, 1e9, 1e9), hi(-1e9, -1e9, -1e9);
-            for (const Part& p : partsList) {
-                Point a0, a1;
-                Mesh::boundingBox(p.mesh.vertices, a0, a1);
-                lo = min(lo, a0);
-                hi = max(hi, a1);
-            }
-            Part basis;
-            loadMesh(models + std::to_string(fig.basis) + "_basis_model.obj", basis.mesh, missing);
-            loadImage(models + std::to_string(fig.basisColour) + "_basis_color_definition.bmp", basis.texture, missing);
-            fitBasis(basis.mesh, lo, hi);
-            partsList.push_back(basis);
-        }
+        std::vector<Part> partsList = assembleFigure(root, fig, missing);
         int col = f % columns, row = f / columns;
         int x0 = 20 + col * perFigure * cellW, y0 = 50 + row * (cellH + 30);
         Mask panel(sheetW, sheetH);
@@ -352,7 +364,7 @@ int figuresSheet(const std::string& root, const char* out) {
     }
 
     // Every catalogue thumbnail, as the menus show them.
-    int tx = 20, ty = 50 + figureRows * (cellH + 30) + 10;
+    int tx = 20, ty = 50 + figureRows * (cellH + 30) + 10, rowH = 0;
     for (const CatalogueType& type : kCatalogue)
         for (int i = 0; i < type.count; ++i) {
             Bitmap thumb;
@@ -360,14 +372,223 @@ int figuresSheet(const std::string& root, const char* out) {
                 continue;
             if (tx + 110 > sheetW) {
                 tx = 20;
-                ty += 140;
+                ty += rowH + 30;
+                rowH = 0;
             }
             sheet.draw(Canvas::fromBitmap(thumb), tx, ty);
             Mask label(sheetW, sheetH);
-            drawText(label, std::to_string(i) + "_" + type.type, tx, ty + 112, 10, FontStyle::Regular);
+            drawText(label, std::to_string(i) + "_" + type.type, tx, ty + thumb.getHeight() + 14, 10, FontStyle::Regular);
             sheet.fill(label, style::kInk);
             tx += 112;
+            rowH = std::max(rowH, thumb.getHeight());
         }
+    Bitmap result;
+    sheet.toBitmap(result, false);
+    if (!writePng(out, result)) {
+        std::fprintf(stderr, "cannot write %s\n", out);
+        return 1;
+    }
+    return missing ? 1 : 0;
+}
+
+// ------------------------------------------------------------ screen mock-ups
+
+Canvas skinCanvas(const std::string& root, const std::string& name, int& missing) {
+    Bitmap b;
+    if (!loadImage(root + "/Resources/" + name + ".png", b, missing))
+        return Canvas(1, 1);
+    return Canvas::fromBitmap(b);
+}
+
+// A figure rendered into the left half, framed like the viewer at rest.
+Canvas viewerImage(const std::string& root, const Figure& fig, int& missing) {
+    Canvas v = skinCanvas(root, "viewer_background", missing).resampled(352, 576);
+    Raster r(352, 576, 0, -0.72f, -0.2f, 3.4f, 0, 0);
+    for (const Part& p : assembleFigure(root, fig, missing))
+        r.draw(p.mesh, p.texture.getWidth() > 0 ? &p.texture : nullptr, p.colour);
+    v.draw(r.result(), 0, 0);
+    return v;
+}
+
+void drawLeftColumn(Canvas& screen, const std::string& root, bool withLaunch, int& missing) {
+    Canvas launch = skinCanvas(root, "button_1", missing);
+    Canvas head = skinCanvas(root, "head_size", missing), zoom = skinCanvas(root, "zoom", missing);
+    Canvas track = skinCanvas(root, "slider_vertical_background", missing);
+    Canvas knob = skinCanvas(root, "slider_vertical_cursor", missing);
+    int total = 128 + 16 + 128 + (withLaunch ? launch.height() + 16 : 0);
+    int y = (576 - total) / 2;
+    if (withLaunch) {
+        screen.draw(launch, 10, y);
+        y += launch.height() + 16;
+    }
+    const double values[2] = {0.5, 0.75};  // head size, zoom
+    for (int row = 0; row < 2; ++row) {
+        const Canvas& label = row ? zoom : head;
+        screen.draw(label, 10, y);
+        screen.draw(track.resampled(track.width(), 128), 10 + label.width(), y);
+        int e = knob.height() / 2;
+        screen.draw(knob, 10 + label.width(), y + int(-e + values[row] * 128));
+        y += 128 + 16;
+    }
+}
+
+void drawTabs(Canvas& screen, const std::string& root, int current, int& missing) {
+    Mask band(704, 576);
+    band.roundRect(352, 0, 704, 62, 0);
+    screen.fill(band, Rgba{128 / 255.0f, 128 / 255.0f, 128 / 255.0f, 1});
+    int x = 352;
+    for (int i = 1; i <= 5; ++i) {
+        Canvas tab = skinCanvas(root, (i == current + 1 ? "tab_current_" : "tab_") + std::to_string(i), missing);
+        screen.draw(tab, x, 0);
+        x += tab.width();
+    }
+}
+
+// Items of a menu page flowed with 32-pixel margins; the selected one framed.
+void drawMenu(Canvas& screen, const std::string& root, const std::vector<std::string>& thumbs, int selected,
+              int& missing) {
+    const int left = 352, top = 62, width = 352, margin = 32;
+    int x = margin, y = margin, rowH = 0;
+    Canvas mark = skinCanvas(root, "menu_select", missing);
+    Canvas remove = skinCanvas(root, "menu_remove", missing);
+    for (size_t i = 0; i < thumbs.size(); ++i) {
+        Bitmap b;
+        if (!loadImage(thumbs[i], b, missing))
+            continue;
+        if (x + b.getWidth() + margin > width) {
+            x = margin;
+            y += rowH + margin;
+            rowH = 0;
+        }
+        screen.draw(Canvas::fromBitmap(b), left + x, top + y);
+        if (int(i) == selected) {
+            screen.draw(mark.resampled(b.getWidth() + margin + 8, b.getHeight() + margin + 8), left + x - margin / 2 - 4,
+                        top + y - margin / 2 - 4);
+            screen.draw(remove, left + x + b.getWidth() - remove.width(), top + y);
+        }
+        x += b.getWidth() + margin;
+        rowH = std::max(rowH, b.getHeight());
+    }
+}
+
+Canvas mainScreenAtStart(const std::string& root, int& missing) {
+    Canvas screen(704, 576, Rgba{1, 1, 1, 1});
+    screen.draw(viewerImage(root, Figure{-1, -1, -1, -1, -1, -1, ""}, missing), 0, 0);
+    screen.draw(skinCanvas(root, "help", missing), 10, 10);
+    screen.draw(skinCanvas(root, "viewer_axis", missing), 70, 10);
+    screen.draw(skinCanvas(root, "front_arrow", missing), 64, 288 - 173);
+    screen.draw(skinCanvas(root, "viewer_arrow", missing), int(0.2 * 704) + 60, 288 + 150);
+    drawLeftColumn(screen, root, true, missing);
+    drawTabs(screen, root, 0, missing);
+    drawMenu(screen, root, {root + "/Resources/0_face_thumbnail.bmp"}, -1, missing);
+    return screen;
+}
+
+Canvas mainScreenDressed(const std::string& root, int& missing) {
+    Canvas screen(704, 576, Rgba{1, 1, 1, 1});
+    screen.draw(viewerImage(root, Figure{1, 0, 0, 0, 1, 2, ""}, missing), 0, 0);
+    screen.draw(skinCanvas(root, "help", missing), 10, 10);
+    screen.draw(skinCanvas(root, "viewer_axis", missing), 70, 10);
+    Canvas upload = skinCanvas(root, "upload_button", missing);
+    screen.draw(upload, 342 - upload.width(), 32);
+    drawLeftColumn(screen, root, false, missing);
+    // Skin sliders and their labels under the figure.
+    Canvas track = skinCanvas(root, "slider_horizontal_background", missing);
+    Canvas knob = skinCanvas(root, "slider_horizontal_cursor", missing);
+    const char* labels[2] = {"skin_brightness", "skin_contrast"};
+    for (int k = 0; k < 2; ++k) {
+        Canvas label = skinCanvas(root, labels[k], missing);
+        screen.draw(label, 176 - label.width() / 2, 576 - (k ? 40 : 88));
+        int sy = 576 - (k ? 24 : 64);
+        screen.draw(track.resampled(160, track.height()), 96, sy);
+        screen.draw(knob, 96 + int(-knob.width() / 2 + 0.5 * 160), sy);
+    }
+    drawTabs(screen, root, 1, missing);
+    std::vector<std::string> bodies;
+    for (int i = 0; i < 4; ++i)
+        bodies.push_back(root + "/Models/" + std::to_string(i) + "_body_thumbnail.bmp");
+    drawMenu(screen, root, bodies, 1, missing);
+    Canvas tshirt = skinCanvas(root, "tshirt", missing);
+    screen.draw(tshirt, 528 - tshirt.width() / 2, 576 - 4 - tshirt.height());
+    return screen;
+}
+
+Canvas faceCreatorScreen(const std::string& root, int& missing) {
+    Canvas screen(704, 576, Rgba{1, 1, 1, 1});
+    screen.draw(viewerImage(root, Figure{-1, -1, -1, -1, -1, -1, ""}, missing), 0, 0);
+    screen.draw(skinCanvas(root, "help", missing), 10, 10);
+    screen.draw(skinCanvas(root, "viewer_axis", missing), 70, 10);
+    drawLeftColumn(screen, root, false, missing);
+    // The creator over the right half, at step 10 with a photo.
+    const int cx = 352;
+    screen.draw(skinCanvas(root, "faceCreator_background", missing).resampled(352, 576), cx, 0);
+    screen.draw(skinCanvas(root, "faceCreator_cam", missing), cx + 4, 30);
+    screen.draw(skinCanvas(root, "faceCreator_tips_2", missing), cx + 62, 30);
+    Canvas close = skinCanvas(root, "close", missing);
+    screen.draw(close, 704 - close.width() - 16, 16);
+    const int side = 336, left = cx + (352 - side) / 2, top = (576 - side) / 2;
+    Bitmap photo;
+    loadImage(root + "/Resources/front_empty.png", photo, missing);
+    screen.draw(Canvas::fromBitmap(photo).resampled(side, side), left, top);
+    // The generic head's wire overlay at the default alignment.
+    Mesh head, ears;
+    loadMesh(root + "/Models/head.obj", head, missing);
+    loadMesh(root + "/Models/ears.obj", ears, missing);
+    Mask wire(704, 576);
+    for (const Mesh* m : {&head, &ears})
+        for (const Triangle& t : m->triangles) {
+            float px[3], py[3];
+            for (int k = 0; k < 3; ++k) {
+                const Point& p = m->vertices[t.v[k]];
+                px[k] = left + side * (p.x * 1.5f + 1) / 2;
+                py[k] = top + side * (1 - (p.y - 0.09f) * 1.5f) / 2;
+            }
+            if ((px[1] - px[0]) * (py[2] - py[0]) - (px[2] - px[0]) * (py[1] - py[0]) >= 0)
+                continue;  // faces turned away are hidden
+            for (int k = 0; k < 3; ++k)
+                wire.capsule(px[k], py[k], px[(k + 1) % 3], py[(k + 1) % 3], 1.5f);
+        }
+    screen.fill(wire, Rgba{0.5f, 0.5f, 0.5f, 1});
+    // The alignment box at the default front alignment.
+    const float mx = left + side / 2.0f, my = top + side / 2.0f;
+    const int b = int(side * 80.0 / 332 + 0.5);
+    const float r = 0.5f * 1.5f * b + 2.0f;
+    Mask box(704, 576);
+    box.roundRectOutline(mx - r, my - r, mx + r, my + r, 0, 1);
+    box.capsule(mx, my - r, mx, my - r - 20, 0.5f);
+    screen.fill(box, Rgba{0.5f, 0.5f, 0.5f, 0.6f});
+    Canvas scale = skinCanvas(root, "manipulator_scale", missing);
+    for (int k = 0; k < 4; ++k) {
+        float dx = (k == 0 || k == 1) ? -r : r, dy = (k == 0 || k == 3) ? -r : r;
+        screen.draw(scale, int(mx + dx + 0.5f) - scale.width() / 2, int(my + dy + 0.5f) - scale.height() / 2);
+    }
+    Canvas rot = skinCanvas(root, "manipulator_rotation", missing);
+    screen.draw(rot, int(mx) - rot.width() / 2, int(my - r - 20) - rot.height() / 2);
+    Canvas move = skinCanvas(root, "manipulator_translation", missing);
+    Canvas nose = skinCanvas(root, "nose_manipulator_big", missing);
+    screen.draw(nose.resampled(2 * move.width(), 2 * move.height()), int(mx) - move.width(), int(my) - move.height());
+    Canvas load = skinCanvas(root, "faceCreator_loadImage", missing);
+    screen.draw(load, left, top + side - 2);
+    Canvas cancel = skinCanvas(root, "cancel", missing), next = skinCanvas(root, "faceCreator_next", missing);
+    int rowW = cancel.width() + 8 + next.width();
+    int bx = cx + (352 - rowW) / 2, by = 566 - std::max(cancel.height(), next.height());
+    screen.draw(cancel, bx, by);
+    screen.draw(next, bx + cancel.width() + 8, by);
+    return screen;
+}
+
+int screenSheet(const std::string& root, const char* out) {
+    int missing = 0;
+    const int gap = 24;
+    Canvas sheet(3 * 704 + 4 * gap, 576 + 2 * gap + 30, hexColour(0xE9ECF2));
+    Mask title(sheet.width(), sheet.height());
+    drawText(title, "Quibli at 704 x 576: start, dressed figure on the bodies page, face creator at the first step",
+             gap, 32, 18, FontStyle::Bold);
+    sheet.fill(title, style::kInk);
+    Canvas screens[3] = {mainScreenAtStart(root, missing), mainScreenDressed(root, missing),
+                         faceCreatorScreen(root, missing)};
+    for (int i = 0; i < 3; ++i)
+        sheet.draw(screens[i], gap + i * (704 + gap), gap + 30);
     Bitmap result;
     sheet.toBitmap(result, false);
     if (!writePng(out, result)) {
@@ -387,6 +608,8 @@ int main(int argc, char** argv) {
         return skinsSheet(argv[2], argv[3]);
     if (argc == 4 && std::strcmp(argv[1], "figures") == 0)
         return figuresSheet(argv[2], argv[3]);
-    std::fprintf(stderr, "usage: make_contact_sheets skins|figures <root> <out.png>\n");
+    if (argc == 4 && std::strcmp(argv[1], "screen") == 0)
+        return screenSheet(argv[2], argv[3]);
+    std::fprintf(stderr, "usage: make_contact_sheets skins|figures|screen <root> <out.png>\n");
     return 2;
 }

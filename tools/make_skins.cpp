@@ -429,8 +429,15 @@ void makeManipulators() {
         Mask ring(48, 48);
         ring.ring(24, 24, 21, 2.5f);
         c.fill(ring, kAccent);
+        // A nose seen from the front: the sides of the bridge and the wings
+        // around the nostrils.
         Mask nose(48, 48);
-        nose.polyline({{22, 9}, {20, 22}, {15, 30}, {18, 33}, {24, 32}, {30, 33}, {33, 30}, {28, 26}}, 1.8f);
+        nose.polyline({{21, 10}, {20.5f, 21}, {17, 28}, {15.5f, 31.5f}}, 1.4f);
+        nose.polyline({{27, 10}, {27.5f, 21}, {31, 28}, {32.5f, 31.5f}}, 1.4f);
+        nose.polyline({{15.5f, 31.5f}, {17, 34.5f}, {20.5f, 34}, {24, 35.5f}, {27.5f, 34}, {31, 34.5f}, {32.5f, 31.5f}},
+                      1.4f);
+        nose.ellipse(20.5f, 31.5f, 2.2f, 1.3f);
+        nose.ellipse(27.5f, 31.5f, 2.2f, 1.3f);
         c.fill(nose, kInk);
         Mask ticks(48, 48);
         ticks.capsule(24, 1, 24, 6, 1);
