@@ -5,8 +5,8 @@
 namespace {
 
 // Offset of the packed run of length used inside length available. Right
-// (bottom) alignment lands one pixel past the far edge; screens built on
-// the packer are laid out with that pixel, so it stays.
+// (bottom) alignment lands one pixel past the far edge; the screens built
+// on the packer are laid out with that pixel, so it is kept.
 int runShift(int align, int available, int used) {
     if (align < 0)
         return 0;

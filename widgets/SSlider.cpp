@@ -89,7 +89,8 @@ void SSlider::setCursorOffset(int offset) {
 void SSlider::placeCursor(double p) { setCursorOffset(int(-halfCursor() + p * length())); }
 
 void SSlider::setValue(double v) {
-    // Equal bounds keep the historical quirk of using min as the position.
+    // Equal bounds leave no range to map onto; min itself, clamped, serves
+    // as the position.
     double p = (min != max) ? (v - min) / (max - min) : min;
     p = clampUnit(p);
     if (p == position)
