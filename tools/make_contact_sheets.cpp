@@ -577,18 +577,118 @@ Canvas faceCreatorScreen(const std::string& root, int& missing) {
     return screen;
 }
 
+
+// The state images of a widget as the toolkit derives them.
+Canvas shifted(const Canvas& c, float delta) {
+    Canvas out = c;
+    for (int y = 0; y < c.height(); ++y)
+        for (int x = 0; x < c.width(); ++x) {
+            Rgba p = c.at(x, y);
+            p.r = std::min(1.0f, std::max(0.0f, p.r + delta / 255));
+            p.g = std::min(1.0f, std::max(0.0f, p.g + delta / 255));
+            p.b = std::min(1.0f, std::max(0.0f, p.b + delta / 255));
+            out.set(x, y, p);
+        }
+    return out;
+}
+
+// A dialog box: the background at its size (or stretched around a picture),
+// the close button in the top-right corner and a centred button row.
+void drawDialog(Canvas& panel, const std::string& root, const char* background, const Canvas* content,
+                const std::vector<const char*>& buttons, int x0, int y0, int& missing) {
+    Canvas bg = skinCanvas(root, background, missing);
+    int w = bg.width(), h = bg.height();
+    if (content) {
+        w = content->width() + 64;
+        h = content->height() + 128;
+        bg = bg.resampled(w, h);
+    }
+    panel.draw(bg, x0, y0);
+    if (content)
+        panel.draw(*content, x0 + 32, y0 + 32);
+    Canvas close = skinCanvas(root, "close", missing);
+    panel.draw(close, x0 + w - 8 - close.width(), y0 + 8);
+    std::vector<Canvas> row;
+    int rowW = 0;
+    for (const char* b : buttons) {
+        row.push_back(skinCanvas(root, b, missing));
+        rowW += row.back().width() + (row.size() > 1 ? 8 : 0);
+    }
+    int bx = x0 + (w - rowW) / 2;
+    for (const Canvas& b : row) {
+        panel.draw(b, bx, y0 + h - 80 + (64 - b.height()) / 2);
+        bx += b.width() + 8;
+    }
+}
+
+Canvas dialogsPanel(const std::string& root, int& missing) {
+    Canvas panel(704, 576, hexColour(0x8C95A6));
+    // Erase confirmation: the message on a grey sheet with the face's
+    // thumbnail, Yes and No.
+    Canvas sheet(200, 200, hexColour(0xF2F2F2));
+    sheet.draw(skinCanvas(root, "erase_face_mess", missing), 10, 10);
+    Bitmap thumb;
+    if (loadImage(root + "/Resources/0_face_thumbnail.bmp", thumb, missing)) {
+        Canvas t = Canvas::fromBitmap(thumb);
+        for (int y = 0; y < t.height(); ++y)
+            for (int x = 0; x < t.width(); ++x) {
+                Rgba p = t.at(x, y);
+                if (p.r > 250 / 255.0f && p.g > 250 / 255.0f && p.b > 250 / 255.0f)
+                    t.set(x, y, hexColour(0xF2F2F2));
+            }
+        sheet.draw(t, 52, 104);
+    }
+    drawDialog(panel, root, "upload_dialog_3", &sheet, {"alert_yes", "alert_no"}, 8, 8, missing);
+    // The failure alert below it would not fit; the first order dialog with
+    // its size menu (4 inches chosen, shown insensible) and the second one
+    // while sending.
+    {
+        const int x0 = 272 + 4, y0 = 8;
+        drawDialog(panel, root, "upload_dialog_1", nullptr, {}, x0, y0, missing);
+        Canvas item4 = shifted(skinCanvas(root, "upload_4_inches", missing), -76.8f);
+        Canvas item6 = skinCanvas(root, "upload_6_inches", missing);
+        Canvas mark = skinCanvas(root, "menu_select", missing);
+        const int mx = x0 + 88, my = y0 + 92;
+        panel.draw(item4, mx + 16, my + 16);
+        panel.draw(item6, mx + 16 + item4.width() + 16, my + 16);
+        panel.draw(mark.resampled(item4.width() + 24, item4.height() + 24), mx + 16 - 12, my + 16 - 12);
+        panel.draw(skinCanvas(root, "upload_button", missing), x0 + 98, y0 + 168);
+    }
+    {
+        const int x0 = 272 + 4 + 46, y0 = 8 + 236 + 12;
+        drawDialog(panel, root, "upload_dialog_2", nullptr, {}, x0, y0, missing);
+        panel.draw(skinCanvas(root, "progress_background", missing), x0 + 60, y0 + 80);
+        panel.draw(skinCanvas(root, "progress_bar", missing), x0 + 60 + 71, y0 + 80);
+        panel.draw(shifted(skinCanvas(root, "upload_shop_button", missing), -76.8f), x0 + 58, y0 + 120);
+        panel.draw(skinCanvas(root, "upload_mess_send", missing), x0 + 185, y0 + 120);
+    }
+    {
+        // The failure alert: its picture inside the message dialog, OK only.
+        Canvas failed = skinCanvas(root, "upload_mess_failed", missing);
+        drawDialog(panel, root, "upload_dialog_3", &failed, {"alert_ok"}, 8 + 8, 576 - failed.height() - 128 - 8,
+                   missing);
+    }
+    return panel;
+}
+
 int screenSheet(const std::string& root, const char* out) {
     int missing = 0;
     const int gap = 24;
-    Canvas sheet(3 * 704 + 4 * gap, 576 + 2 * gap + 30, hexColour(0xE9ECF2));
+    Canvas sheet(3 * 704 + 4 * gap, 2 * 576 + 3 * gap + 30, hexColour(0xE9ECF2));
     Mask title(sheet.width(), sheet.height());
-    drawText(title, "Quibli at 704 x 576: start, dressed figure on the bodies page, face creator at the first step",
+    drawText(title, "Quibli at 704 x 576: start, dressed figure on the bodies page, face creator at the first step; "
+                    "dialogs and the start-up logo",
              gap, 32, 18, FontStyle::Bold);
     sheet.fill(title, style::kInk);
     Canvas screens[3] = {mainScreenAtStart(root, missing), mainScreenDressed(root, missing),
                          faceCreatorScreen(root, missing)};
     for (int i = 0; i < 3; ++i)
         sheet.draw(screens[i], gap + i * (704 + gap), gap + 30);
+    sheet.draw(dialogsPanel(root, missing), gap, 2 * gap + 30 + 576);
+    Canvas logo(704, 576, Rgba{1, 1, 1, 1});
+    Canvas l = skinCanvas(root, "logo", missing);
+    logo.draw(l, (704 - l.width()) / 2, (576 - l.height()) / 2);
+    sheet.draw(logo, 2 * gap + 704, 2 * gap + 30 + 576);
     Bitmap result;
     sheet.toBitmap(result, false);
     if (!writePng(out, result)) {
