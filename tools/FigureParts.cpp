@@ -803,7 +803,7 @@ void paintFaceAtlas(Bitmap& out) {
     }
     const Rgba skin = hexColour(0xE8BD9A), skinShade = hexColour(0xD9A583);
     const Rgba hair = hexColour(0x4A2E1C), brow = hexColour(0x3E2718);
-    const Rgba lip = hexColour(0xC46F66), lipDark = hexColour(0x8E4440);
+    const Rgba lip = hexColour(0xC9685F), lipDark = hexColour(0x8E4440);
     const Rgba iris = hexColour(0x5B7B96), white = hexColour(0xF7F3EE), lash = hexColour(0x2A1A12);
     auto smooth = [](float e0, float e1, float v) {
         float t = std::min(1.0f, std::max(0.0f, (v - e0) / (e1 - e0)));
@@ -826,21 +826,21 @@ void paintFaceAtlas(Bitmap& out) {
             if (front > 0.3f) {
                 float ax = std::fabs(x);
                 // Lips and the line between them.
-                float lipShape = std::pow(ax / 0.072f, 2.0f);
-                float upper = (y > -0.144f && y < -0.126f - 0.008f * lipShape - 0.004f * std::exp(-std::pow(ax / 0.012f, 2.0f)));
-                float lower = (y <= -0.144f && y > -0.166f + 0.012f * lipShape);
+                float lipShape = std::pow(ax / 0.078f, 2.0f);
+                float upper = (y > -0.144f && y < -0.122f - 0.01f * lipShape - 0.004f * std::exp(-std::pow(ax / 0.012f, 2.0f)));
+                float lower = (y <= -0.144f && y > -0.17f + 0.016f * lipShape);
                 if (lipShape < 1 && (upper || lower))
                     col0 = mixColour(col0, lip, 0.85f);
                 if (lipShape < 1.1f && std::fabs(y + 0.144f) < 0.0022f)
                     col0 = mixColour(col0, lipDark, 0.9f);
                 // Eyes: white, iris, pupil, lid line.
-                float ex = (ax - 0.1f) / 0.043f, ey = (y - 0.082f) / (0.017f * (1 - 0.25f * (ax < 0.1f)));
+                float ex = (ax - 0.1f) / 0.046f, ey = (y - 0.082f) / (0.019f * (1 - 0.25f * (ax < 0.1f)));
                 float almond = ex * ex + ey * ey;
                 if (almond < 1) {
                     col0 = white;
                     float ir = std::hypot(ax - 0.1f, (y - 0.081f) * 1.0f);
-                    if (ir < 0.016f)
-                        col0 = mixColour(iris, darker(iris, 0.3f), ir / 0.016f);
+                    if (ir < 0.0175f)
+                        col0 = mixColour(iris, darker(iris, 0.3f), ir / 0.0175f);
                     if (ir < 0.0068f)
                         col0 = hexColour(0x111111);
                     if (ir < 0.0025f && ax > 0.1f)
@@ -858,7 +858,7 @@ void paintFaceAtlas(Bitmap& out) {
                 }
             }
             // Painted short hair above the hairline.
-            float h = hairline(mu, 0);
+            float h = hairline(mu, 1);
             float hairMix = smooth(h - 0.006f, h + 0.01f, y);
             if (std::fabs(mu) > 1.3f && std::fabs(mu) < 1.95f && y < 0.16f)
                 hairMix *= 0;  // the ears stay clear

@@ -2,11 +2,13 @@
 // overlay as the photo steps draw it (front faces only, 3 pixel lines) on a
 // 336 pixel view, front and side.
 #include "images/Bitmap.h"
+#include "tools/FigureParts.h"
 #include "tools/HeadModel.h"
 #include "tools/PngWriter.h"
 #include "tools/Raster.h"
 
 #include <cmath>
+#include <string>
 
 int main(int, char** argv) {
     MeshBuilder h = head::buildHead();
@@ -37,5 +39,31 @@ int main(int, char** argv) {
     Bitmap b;
     sheet.toBitmap(b, false);
     writePng(argv[1], b);
+    if (argv[2]) {
+        // The sample face close up, textured, from three sides.
+        MeshBuilder f1, f2;
+        parts::buildFaceMeshes(f1, f2);
+        Bitmap atlas;
+        parts::paintFaceAtlas(atlas);
+        Bitmap seam = atlas;
+        for (int y = 0; y < 512; ++y)
+            for (int x = 0; x < 512; ++x) {
+                unsigned char r, g, bl;
+                atlas.getPixel(x, y, r, g, bl);
+                seam.setPixel((x + 256) % 512, y, r, g, bl);
+            }
+        Canvas faces(3 * 360, 400, hexColour(0xFFFFFF));
+        const float yaws[3] = {0, 35, 90};
+        for (int i = 0; i < 3; ++i) {
+            Raster r(360, 400, 0, 0.05f, 0, 1.15f, yaws[i], 0);
+            r.draw(f1.toMesh(true), &atlas, Rgba{1, 1, 1, 1});
+            r.draw(f2.toMesh(true), &seam, Rgba{1, 1, 1, 1});
+            faces.draw(r.result(), i * 360, 0);
+        }
+        Bitmap fb;
+        faces.toBitmap(fb, false);
+        writePng(argv[2], fb);
+        writePng((std::string(argv[2]) + ".atlas.png").c_str(), atlas);
+    }
     std::printf("head %zu v %zu t, ears %zu v\n", h.vertices.size(), h.triangles.size(), e.vertices.size());
 }
