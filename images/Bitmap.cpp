@@ -433,15 +433,75 @@ static void rsWidth(const Bitmap& src, Bitmap& dest) {
     }
 }
 
+namespace {
+
+// Vertical area pass from src (rowsIn rows of rowBytes) into dst (rowsOut
+// rows). Every target pixel gets exactly the arithmetic of the horizontal
+// pass applied to its column, so running it on rows gives the same bytes as
+// transposing, resampling rows and transposing back, without the copies.
+template <int C>
+void rsColumns(const unsigned char* src, int rowsIn, int width, unsigned char* dst, int rowsOut) {
+    const std::vector<Span> spans = makeSpans(rowsIn, rowsOut);
+    const size_t rowBytes = size_t(width) * C;
+    std::vector<double> sum(rowBytes);
+    for (int j = 0; j < rowsOut; ++j) {
+        const Span& sp = spans[size_t(j)];
+        unsigned char* d = dst + size_t(j) * rowBytes;
+        if (sp.first > sp.last) {
+            std::memcpy(d, src + size_t(sp.last) * rowBytes, rowBytes);
+            continue;
+        }
+        const unsigned char* rowFirst = src + size_t(sp.leftPixel) * rowBytes;
+        if (sp.last < rowsIn) {
+            const unsigned char* rowLast = src + size_t(sp.last) * rowBytes;
+            for (size_t k = 0; k < rowBytes; ++k) {
+                double v = 0;
+                v += sp.wFirst * rowFirst[k];
+                v += sp.wLast * rowLast[k];
+                sum[k] = v;
+            }
+        } else {
+            // The row past the end reads as opaque black, with weight 0.
+            for (size_t k = 0; k < rowBytes; ++k) {
+                double v = 0;
+                v += sp.wFirst * rowFirst[k];
+                v += sp.wLast * ((C == 4 && k % 4 == 3) ? 255 : 0);
+                sum[k] = v;
+            }
+        }
+        for (int r = sp.first; r < sp.last; ++r) {
+            const unsigned char* row = src + size_t(r) * rowBytes;
+            for (size_t k = 0; k < rowBytes; ++k)
+                sum[k] += row[k];
+        }
+        for (size_t k = 0; k < rowBytes; ++k)
+            d[k] = static_cast<unsigned char>(static_cast<long>(sum[k] / sp.total) & 255);
+    }
+}
+
+}  // namespace
+
+// Area resampling in two passes: rows first, then columns, each the exact
+// average of the source interval a target pixel covers.
 void Bitmap::resizeHQ(int w, int h) {
     if (w == width && h == height)
         return;
+    if (width == 0 || height == 0) {
+        // Averaging over nothing gives 0 in every channel, A included.
+        reallocate(w, h);
+        if (width > 0)
+            std::memset(data, 0, size_t(width) * height * channels());
+        return;
+    }
     Bitmap tmp;
     tmp.transparencyFlag = transparencyFlag;
     tmp.reallocate(w, height);
     rsWidth(*this, tmp);
-    tmp.transpose();
-    reallocate(h, w);
-    rsWidth(tmp, *this);
-    transpose();
+    reallocate(w, h);
+    if (width == 0)
+        return;
+    if (transparencyFlag)
+        rsColumns<4>(tmp.data, tmp.height, w, data, h);
+    else
+        rsColumns<3>(tmp.data, tmp.height, w, data, h);
 }

@@ -4,6 +4,7 @@
 // written plain so that both readers see the same bytes. Each side gets the
 // best of several runs, reading the file from the page cache.
 #include "geometry/Mesh.h"
+#include "support/BestOf.h"
 
 #include <tiny_obj_loader.h>
 
@@ -22,17 +23,6 @@ namespace {
 constexpr int kColumns = 128;
 constexpr int kRows = 256;
 constexpr int kRuns = 15;
-
-double bestOf(int runs, const std::function<void()>& work) {
-    double best = 1e30;
-    for (int i = 0; i < runs; ++i) {
-        const auto start = std::chrono::steady_clock::now();
-        work();
-        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-        best = std::min(best, took.count());
-    }
-    return best;
-}
 
 // A wavy sheet, so that the coordinates have the varied digits of a real
 // model rather than short round numbers.

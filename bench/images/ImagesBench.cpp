@@ -6,6 +6,7 @@
 // `-filter box -resize` run minus a plain read-and-write run of the same file,
 // so that both sides are charged for the resampling alone.
 #include "images/Bitmap.h"
+#include "support/BestOf.h"
 #include "images/BmpFile.h"
 #include "images/ImageFile.h"
 
@@ -21,17 +22,6 @@
 namespace {
 
 const char* const kConvert = "/usr/bin/convert";
-
-double bestOf(int runs, const std::function<void()>& work) {
-    double best = 1e30;
-    for (int i = 0; i < runs; ++i) {
-        const auto start = std::chrono::steady_clock::now();
-        work();
-        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-        best = std::min(best, took.count());
-    }
-    return best;
-}
 
 bool run(const char* const* args) { return runProgramAndWait(args[0], args); }
 

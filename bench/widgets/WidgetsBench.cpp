@@ -5,6 +5,7 @@
 // toolkit with the cheapest frame the same renderer can make, not with a
 // hardware display.
 #include "images/Bitmap.h"
+#include "support/BestOf.h"
 #include "widgets/SWidgets.h"
 
 #include <GL/osmesa.h>
@@ -23,17 +24,6 @@ constexpr int kHeight = 576;
 constexpr int kGroups = 10;
 constexpr int kLeavesPerGroup = 19;  // 10 groups + 190 leaves = 200 widgets
 constexpr int kMoves = 10000;
-
-double bestOf(int runs, const std::function<void()>& work) {
-    double best = 1e30;
-    for (int i = 0; i < runs; ++i) {
-        const auto start = std::chrono::steady_clock::now();
-        work();
-        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-        best = std::min(best, took.count());
-    }
-    return best;
-}
 
 Bitmap* makeSkin(int w, int h, int seed, bool alpha) {
     Bitmap* b = new Bitmap(w, h);
