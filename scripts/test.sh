@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything with AddressSanitizer and
-# UndefinedBehaviorSanitizer, and runs every test (the gui ones start their
-# own Xvfb).
+# Installs what is missing, then builds and runs every test twice: once with
+# AddressSanitizer and UndefinedBehaviorSanitizer, once optimised as the
+# program ships. The gui tests start their own Xvfb. Extra arguments go to
+# ctest (for example -L images, or -LE gui).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/install-deps.sh"
@@ -12,9 +13,17 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 export ASAN_OPTIONS="detect_leaks=0:abort_on_error=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 
-build="$top/build-asan"
-cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DQUIBLI_SANITIZE=ON -DQUIBLI_BENCH=OFF >/dev/null
-cmake --build "$build" -j"$(nproc)"
+run_config() {
+  local build=$1
+  shift 1
+  local flags=()
+  while [ $# -gt 0 ] && [ "$1" != "--" ]; do flags+=("$1"); shift; done
+  [ $# -gt 0 ] && shift
+  echo "== $(basename "$build")"
+  cmake -S "$top" -B "$build" -DQUIBLI_BENCH=OFF "${flags[@]}" >/dev/null
+  cmake --build "$build" -j"$(nproc)"
+  (cd "$build" && ctest --output-on-failure -j"$(nproc)" "$@")
+}
 
-cd "$build"
-ctest --output-on-failure -j"$(nproc)" "$@"
+run_config "$top/build-asan" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DQUIBLI_SANITIZE=ON -- "$@"
+run_config "$top/build-release" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUIBLI_SANITIZE=OFF -- "$@"
