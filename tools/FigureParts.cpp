@@ -118,8 +118,6 @@ void ellipsoid(MeshBuilder& m, float cx, float cy, float cz, float rx, float ry,
             y = flatBottom;
         rings.push_back({cx, cy + ry * y, cz, rx * std::sin(a), rz * std::sin(a), 2});
     }
-    std::vector<Ring> all;
-    all.push_back({cx, cy + ry, cz, 0, 0, 2});
     loft(m, rings, cols, uv, false, false);
     // Caps: poles at the top and bottom.
     int base = int(m.vertices.size()) - int(rings.size()) * (cols + 1);

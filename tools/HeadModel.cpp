@@ -171,7 +171,7 @@ MeshBuilder buildHead() {
     std::vector<float> ys = sliceHeights();
     const int cols = 36;
     // Pole at the crown, then rings down to the bottom of the neck.
-    int pole = m.add(0, ys[0], surfacePoint(ys[0] - 1e-4f, 0).z * 0 + centreZ(ys[0]));
+    int pole = m.add(0, ys[0], centreZ(ys[0]));
     int firstRing = int(m.vertices.size());
     for (size_t i = 1; i < ys.size(); ++i)
         for (int j = 0; j < cols; ++j) {
@@ -212,8 +212,6 @@ MeshBuilder buildRightEar() {
     };
     auto rootX = [&](float y, float z) {
         // The head's side at this point, a little inside.
-        float theta = std::atan2(0.3f, z - (-0.03f));
-        (void)theta;
         P3 side = surfacePoint(y, kPi / 2 + (z - cz) * 1.2f);
         return side.x - 0.012f;
     };
@@ -278,7 +276,6 @@ MeshBuilder buildRightEar() {
         }
         prev = ring;
     }
-    m.flipWinding();  // the back strip's order above runs inwards; keep one orientation
     return m;
 }
 

@@ -71,7 +71,6 @@ void Raster::draw(const Mesh& mesh, const Bitmap* texture, const Rgba& flat) {
         int maxY = std::min(h - 1, int(std::ceil(std::max(y0, std::max(y1, y2)))));
         float tu[3] = {0, 0, 0}, tv[3] = {0, 0, 0};
         if (textured) {
-            float base = 0;
             for (int k = 0; k < 3; ++k) {
                 tu[k] = mesh.textureCoordinates[ti * 3 + k].x;
                 tv[k] = mesh.textureCoordinates[ti * 3 + k].y;
@@ -80,7 +79,7 @@ void Raster::draw(const Mesh& mesh, const Bitmap* texture, const Rgba& flat) {
             // Faces across the wrap of u take their first corner's u, as
             // the program's textured drawing does.
             if (std::fabs(tu[0] - tu[1]) + std::fabs(tu[1] - tu[2]) + std::fabs(tu[0] - tu[2]) > 1)
-                tu[1] = tu[2] = tu[0] + base;
+                tu[1] = tu[2] = tu[0];
         }
         for (int y = minY; y <= maxY; ++y)
             for (int x = minX; x <= maxX; ++x) {
@@ -113,7 +112,7 @@ void Raster::draw(const Mesh& mesh, const Bitmap* texture, const Rgba& flat) {
                 // Blinn highlight with the viewer along +z.
                 float hx = lx, hy = ly, hz = lz + 1;
                 float hl = std::sqrt(hx * hx + hy * hy + hz * hz);
-                float spec = std::pow(std::max(0.0f, (nnx * hx + nny * hy + nnz * hz) / hl), 24.0f) * 0.18f;
+                float specular = std::pow(std::max(0.0f, (nnx * hx + nny * hy + nnz * hz) / hl), 24.0f) * 0.18f;
                 Rgba base = flat;
                 if (textured) {
                     float u = w0 * tu[0] + w1 * tu[1] + w2 * tu[2];
@@ -127,8 +126,8 @@ void Raster::draw(const Mesh& mesh, const Bitmap* texture, const Rgba& flat) {
                     base = Rgba{r / 255.0f, g / 255.0f, b / 255.0f, 1};
                 }
                 float light = 0.38f + 0.66f * diffuse;
-                colour[idx] = Rgba{std::min(1.0f, base.r * light + spec), std::min(1.0f, base.g * light + spec),
-                                   std::min(1.0f, base.b * light + spec), 1};
+                colour[idx] = Rgba{std::min(1.0f, base.r * light + specular), std::min(1.0f, base.g * light + specular),
+                                   std::min(1.0f, base.b * light + specular), 1};
             }
     }
 }
