@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <dirent.h>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -199,6 +200,34 @@ TEST(Assets, GenericHeadKeepsTheFittingProportions) {
     EXPECT_LT(lo.x, -0.25f);
     EXPECT_GT(hi.x, 0.25f);
     EXPECT_NEAR((lo.y + hi.y) / 2 - 0.09f, 0.05f, 0.06f);
+}
+
+// Six times the signed volume enclosed by the triangles: positive when they
+// face outwards.
+double signedVolume(const Mesh& m) {
+    double v = 0;
+    for (const Triangle& t : m.triangles) {
+        const Point &a = m.vertices[t.v[0]], &b = m.vertices[t.v[1]], &c = m.vertices[t.v[2]];
+        v += dot(a, cross(b, c));
+    }
+    return v;
+}
+
+TEST(Assets, GenericHeadIsClosedAndFacesOutwards) {
+    Mesh head, ears;
+    readMesh(kModels + kGenericMeshFiles[0], head);
+    readMesh(kModels + kGenericMeshFiles[1], ears);
+    // Every edge of the head borders exactly two triangles, once each way.
+    std::map<std::pair<int, int>, int> edges;
+    for (const Triangle& t : head.triangles)
+        for (int k = 0; k < 3; ++k)
+            ++edges[{t.v[k], t.v[(k + 1) % 3]}];
+    for (const auto& e : edges) {
+        ASSERT_EQ(e.second, 1) << e.first.first << "-" << e.first.second;
+        ASSERT_EQ(edges.count({e.first.second, e.first.first}), 1u) << e.first.first << "-" << e.first.second;
+    }
+    EXPECT_GT(signedVolume(head), 0);
+    EXPECT_GT(signedVolume(ears), 0);
 }
 
 TEST(Assets, CatalogueIsComplete) {
