@@ -7,6 +7,7 @@
 #include <wx/window.h>
 
 #include <atomic>
+#include <chrono>
 #include <cerrno>
 #include <cstdio>
 #include <memory>
@@ -100,7 +101,7 @@ int showMessage(const char* caption, const char* message, int buttons) {
     }
 }
 
-bool launchProgram(const std::vector<std::string>& argv, bool report) {
+bool launchProgram(const std::vector<std::string>& argv, bool report, int waitLimitMs) {
     bool ok = false;
     if (!argv.empty() && !argv[0].empty()) {
         std::vector<char*> args;
@@ -111,9 +112,29 @@ bool launchProgram(const std::vector<std::string>& argv, bool report) {
         if (posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ) == 0) {
             int status = 0;
             pid_t waited;
-            do {
-                waited = waitpid(pid, &status, 0);
-            } while (waited < 0 && errno == EINTR);
+            if (waitLimitMs >= 0) {
+                const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitLimitMs);
+                for (;;) {
+                    waited = waitpid(pid, &status, WNOHANG);
+                    if (waited < 0 && errno == EINTR)
+                        continue;
+                    if (waited != 0 || std::chrono::steady_clock::now() >= deadline)
+                        break;
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                }
+                if (waited == 0) {
+                    std::thread([pid] {
+                        int ignored;
+                        while (waitpid(pid, &ignored, 0) < 0 && errno == EINTR) {
+                        }
+                    }).detach();
+                    return true;
+                }
+            } else {
+                do {
+                    waited = waitpid(pid, &status, 0);
+                } while (waited < 0 && errno == EINTR);
+            }
             ok = waited == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
         }
     }
@@ -130,7 +151,7 @@ bool launchProgram(const char* program, const char* arguments, bool report) {
 }
 
 bool openWithSystem(const char* address) {
-    return launchProgram({openerProgram(), address ? address : ""}, true);
+    return launchProgram({openerProgram(), address ? address : ""}, true, kOpenerWaitMs);
 }
 
 void setSystemOpenerProgram(const char* program) {

@@ -32,14 +32,19 @@ extern const char* const kLaunchFailureMessage;
 // Runs argv[0] (looked up on PATH when it has no slash) with exactly these
 // arguments, without a shell, and waits for it. True when it started and
 // exited with status 0. On failure and when report is set, tells the user
-// through showMessage.
-bool launchProgram(const std::vector<std::string>& argv, bool report);
+// through showMessage. With waitLimitMs >= 0 a program still running after
+// that long counts as launched, and is reaped in the background.
+bool launchProgram(const std::vector<std::string>& argv, bool report, int waitLimitMs = -1);
 // The same with one optional argument: a non-empty arguments text reaches
 // the program as a single argument, spaces and all, and is never parsed.
 bool launchProgram(const char* program, const char* arguments, bool report);
 
 // Opens a document or web address with the desktop's opener program, the
-// address being its one argument; reports a failure to the user.
+// address being its one argument; reports a failure to the user. Openers
+// fail fast, but without a desktop environment one may run the browser
+// itself until it closes: after kOpenerWaitMs it counts as opened, so the
+// window never freezes behind a browser.
+constexpr int kOpenerWaitMs = 5000;
 bool openWithSystem(const char* address);
 // The opener program, "xdg-open" unless set (empty or null restores it).
 void setSystemOpenerProgram(const char* program);

@@ -127,6 +127,18 @@ TEST(LaunchProgram, FailuresReturnFalse) {
     EXPECT_FALSE(launchProgram("false", nullptr, false));
 }
 
+TEST(LaunchProgram, WaitLimitLetsALongRunnerGo) {
+    // The script would end on its own with status 1 after ten seconds; only
+    // a launch that stops waiting early reports success.
+    TempDir dir;
+    const std::string release = dir.file("release");
+    const std::string script = "i=0; while [ ! -e \"$0\" ] && [ $i -lt 200 ]; do sleep 0.05; i=$((i+1)); done; exit 1";
+    EXPECT_TRUE(launchProgram({"sh", "-c", script, release}, false, 100));
+    writeFileBytes(release, "");
+    // A quick failure inside the limit is still seen.
+    EXPECT_FALSE(launchProgram({"false"}, false, 5000));
+}
+
 TEST(OpenWithSystem, DefaultOpenerIsXdgOpen) {
     EXPECT_EQ(systemOpenerProgram(), "xdg-open");
     setSystemOpenerProgram("other");
