@@ -335,10 +335,10 @@ int figuresSheet(const std::string& root, const char* out) {
     const int cellW = 230, cellH = 400, perFigure = 2;
     const int n = int(sizeof figures / sizeof figures[0]);
     const int columns = 3;
-    const int thumbRows = 2;
+    const int thumbsHeight = (96 + 30) + (24 + 30);  // part thumbnails, then colour swatches
     const int sheetW = columns * perFigure * cellW + 40;
     const int figureRows = (n + columns - 1) / columns;
-    const int sheetH = 50 + figureRows * (cellH + 30) + thumbRows * 140 + 40;
+    const int sheetH = 50 + figureRows * (cellH + 30) + 10 + thumbsHeight + 10;
     Canvas sheet(sheetW, sheetH, hexColour(0xFFFFFF));
     Mask title(sheetW, sheetH);
     drawText(title, "Quibli catalogue: figures at the default head size, front and side", 20, 32, 18, FontStyle::Bold);
