@@ -15,7 +15,8 @@
 #include <wx/menu.h>
 #include <wx/sizer.h>
 
-#include "shell/QuibliIcon.xpm"
+// The icon is drawn by the skin generator beside the other skins.
+#include "Resources/quibli_icon.xpm"
 
 TkFrame* tkMainFrame = nullptr;
 TkGLCanvas* tkMainCanvas = nullptr;
