@@ -21,19 +21,12 @@ TEST(StartupSkins, ProgramStartsWithoutAMissingBitmap) {
     if (!guiToolsAvailable())
         GTEST_SKIP() << guiToolsMissingMessage();
 
-    TempDir work;
-    const std::string source = QUIBLI_SOURCE_DIR;
-    std::filesystem::create_directory_symlink(source + "/Resources", work.file("Resources"));
-    std::filesystem::create_directory_symlink(source + "/Models", work.file("Models"));
-    std::filesystem::create_directory(work.file("Documents"));
-
-    XvfbDisplay x;
-    ASSERT_TRUE(x.start()) << "Xvfb did not start";
-    ChildProgram app;
-    ASSERT_TRUE(app.start({std::string(QUIBLI_BIN_DIR) + "/quibli"}, work.path(), x.name()));
-    ScreenRect canvas;
-    ASSERT_TRUE(pollUntil([&] { return findClientArea(x.name(), "Quibli", canvas) && canvas.width >= 704; }))
-        << "no Quibli window; program errors:\n" << app.errorOutput();
+    QuibliSession session;
+    std::string why;
+    ASSERT_TRUE(session.start(&why)) << why;
+    const XvfbDisplay& x = session.x;
+    ChildProgram& app = session.app;
+    const ScreenRect& canvas = session.canvas;
 
     // The screen is built before the first paint, so once the start-up logo
     // shows in colour every skin lookup has happened.

@@ -58,19 +58,12 @@ TEST(QuibliGui, ClickingAButtonShowsItPressedAndFiresItsCallback) {
     if (!guiToolsAvailable())
         GTEST_SKIP() << guiToolsMissingMessage();
 
-    TempDir work;
-    std::filesystem::create_directory_symlink(std::string(QUIBLI_SOURCE_DIR) + "/Resources", work.file("Resources"));
-    std::filesystem::create_directory(work.file("Models"));
-    std::filesystem::create_directory(work.file("Documents"));
-
-    XvfbDisplay x;
-    ASSERT_TRUE(x.start()) << "Xvfb did not start";
-    ChildProgram app;
-    ASSERT_TRUE(app.start({std::string(QUIBLI_BIN_DIR) + "/quibli"}, work.path(), x.name()));
-
-    ScreenRect canvas;
-    ASSERT_TRUE(pollUntil([&] { return findClientArea(x.name(), "Quibli", canvas) && canvas.width >= 704; }))
-        << "no Quibli window; program errors:\n" << app.errorOutput();
+    QuibliSession session;
+    std::string why;
+    ASSERT_TRUE(session.start(&why)) << why;
+    const XvfbDisplay& x = session.x;
+    ChildProgram& app = session.app;
+    const ScreenRect& canvas = session.canvas;
     EXPECT_EQ(canvas.width, 704);
     EXPECT_EQ(canvas.height, 576);
     ASSERT_TRUE(moveTo(x.name(), canvas.x + 2, canvas.y + 2));  // away from every widget

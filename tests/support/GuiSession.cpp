@@ -1,5 +1,7 @@
 #include "GuiSession.h"
 
+#include <filesystem>
+
 #include "TempDir.h"
 
 #include <cerrno>
@@ -330,4 +332,25 @@ Screenshot::Pixel Screenshot::meanAround(int x, int y, int radius) const {
     if (n == 0)
         return {-1, -1, -1};
     return {int(r / n), int(g / n), int(b / n)};
+}
+
+bool QuibliSession::start(std::string* why) {
+    const std::string source = QUIBLI_SOURCE_DIR;
+    std::error_code ec;
+    std::filesystem::create_directory_symlink(source + "/Resources", work.file("Resources"), ec);
+    std::filesystem::create_directory_symlink(source + "/Models", work.file("Models"), ec);
+    std::filesystem::create_directory(work.file("Documents"), ec);
+    if (!x.start()) {
+        *why = "Xvfb did not start";
+        return false;
+    }
+    if (!app.start({std::string(QUIBLI_BIN_DIR) + "/quibli"}, work.path(), x.name())) {
+        *why = "quibli did not start";
+        return false;
+    }
+    if (!pollUntil([&] { return findClientArea(x.name(), "Quibli", canvas) && canvas.width >= 704; })) {
+        *why = "no Quibli window; program errors:\n" + app.errorOutput();
+        return false;
+    }
+    return true;
 }

@@ -13,6 +13,8 @@
 //   clickAt(x.name(), canvas.x + 10, canvas.y + 10);
 //   EXPECT_TRUE(app.waitForOutput("Button 'help' pressed"));
 
+#include "TempDir.h"
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -106,4 +108,18 @@ private:
     int w = 0;
     int h = 0;
     std::vector<uint8_t> rgb;
+};
+
+// The real quibli on a private display, run in a fresh working directory
+// that links the repository's Resources/ and Models/ and has an empty
+// Documents/. start() waits for the 704 x 576 canvas; on failure *why says
+// what went wrong.
+class QuibliSession {
+public:
+    TempDir work;
+    XvfbDisplay x;
+    ChildProgram app;
+    ScreenRect canvas;
+
+    bool start(std::string* why);
 };

@@ -74,11 +74,8 @@ std::string describe(Screenshot::Pixel p) {
     return std::to_string(p.r) + "," + std::to_string(p.g) + "," + std::to_string(p.b);
 }
 
-class DemoSession {
+class DemoSession : public QuibliSession {
 public:
-    XvfbDisplay x;
-    ChildProgram app;
-    ScreenRect canvas;
     std::map<std::string, Point> layout;
 
     // Screen position of a layout point.
@@ -106,16 +103,9 @@ TEST(ToolkitDemoGui, MenuSliderDialogAndEffectsReactToThePointer) {
     if (!guiToolsAvailable())
         GTEST_SKIP() << guiToolsMissingMessage();
 
-    TempDir work;
-    std::filesystem::create_directory_symlink(std::string(QUIBLI_SOURCE_DIR) + "/Resources", work.file("Resources"));
-    std::filesystem::create_directory(work.file("Models"));
-    std::filesystem::create_directory(work.file("Documents"));
-
     DemoSession s;
-    ASSERT_TRUE(s.x.start()) << "Xvfb did not start";
-    ASSERT_TRUE(s.app.start({std::string(QUIBLI_BIN_DIR) + "/quibli"}, work.path(), s.x.name()));
-    ASSERT_TRUE(pollUntil([&] { return findClientArea(s.x.name(), "Quibli", s.canvas) && s.canvas.width >= 704; }))
-        << "no Quibli window; program errors:\n" << s.app.errorOutput();
+    std::string why;
+    ASSERT_TRUE(s.start(&why)) << why;
     ASSERT_TRUE(s.app.waitForOutput("Demo layout ")) << s.app.output();
     s.layout = parseLayout(s.app.output());
     for (const char* name : {"tab1", "tab2", "item1", "remove0", "item3", "sliderStart", "ask", "yes", "no", "shake",
@@ -208,7 +198,7 @@ TEST(ToolkitDemoGui, MenuSliderDialogAndEffectsReactToThePointer) {
 
     // The file selector answers even when cancelled, with an empty path; a
     // chosen path arrives as it is, spaces, ampersand, dollar and all.
-    const std::string photo = work.file("Documents/photo one & $(two).png");
+    const std::string photo = s.work.file("Documents/photo one & $(two).png");
     writeFileBytes(photo, "not really a photo");
     ASSERT_TRUE(s.click("choose"));
     std::string selector;
