@@ -4,10 +4,15 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
+#include <cerrno>
 #include <string>
+#include <vector>
+
+#include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
 
 namespace {
 
@@ -151,23 +156,42 @@ TEST(VrmlWriter, RefusesEmptyMeshAndUnopenableFile) {
 
 namespace {
 
-// Runs the command, collecting standard output and error; returns its exit
-// status, or -1 when it could not run.
-int run(const std::string& command, std::string& output) {
-    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-    if (!pipe)
-        return -1;
-    char chunk[4096];
-    std::size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0)
-        output.append(chunk, n);
-    const int status = pclose(pipe);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+constexpr int kNotRun = -2;
 
-bool hasConverter() {
-    std::string ignored;
-    return run("command -v tovrmlx3d", ignored) == 0;
+// Runs args[0], found on PATH, with the other arguments and no shell,
+// collecting standard output and error; returns its exit status, kNotRun
+// when it could not start, or -1 when it did not exit normally.
+int run(std::vector<std::string> args, std::string& output) {
+    int fds[2];
+    if (pipe(fds) != 0)
+        return kNotRun;
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(&a[0]);
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 2);
+    pid_t pid;
+    const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    if (rc != 0) {
+        close(fds[0]);
+        return kNotRun;
+    }
+    char chunk[4096];
+    ssize_t n;
+    while ((n = read(fds[0], chunk, sizeof chunk)) > 0 || (n < 0 && errno == EINTR))
+        if (n > 0)
+            output.append(chunk, static_cast<std::size_t>(n));
+    close(fds[0]);
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 }  // namespace
@@ -176,9 +200,6 @@ bool hasConverter() {
 // real VRML97 reader: the converter of Debian's view3dscene package reads
 // the file and prints what it understood, warning on anything it rejects.
 TEST(VrmlWriter, TexturedTwoPartSceneReadsInRealReader) {
-    if (!hasConverter())
-        GTEST_SKIP() << "tovrmlx3d (Debian package view3dscene) is not installed; "
-                        "this test checks the file in a real VRML97 reader only where it is";
     TempDir dir;
     Mesh head = singleTriangle();
     head.textureCoordinates = {Point(0, 1, 0), Point(1, 1, 0), Point(0, 0, 0)};
@@ -196,9 +217,10 @@ TEST(VrmlWriter, TexturedTwoPartSceneReadsInRealReader) {
     ASSERT_TRUE(writeVrml(body, base.c_str(), "body.jpg", true));
 
     std::string output;
-    // The path comes from mkdtemp and holds no characters the shell treats
-    // specially.
-    const int status = run("tovrmlx3d '" + base + ".wrl'", output);
+    const int status = run({"tovrmlx3d", base + ".wrl"}, output);
+    if (status == kNotRun)
+        GTEST_SKIP() << "tovrmlx3d (Debian package view3dscene) is not installed; "
+                        "this test checks the file in a real VRML97 reader only where it is";
     ASSERT_EQ(status, 0) << output;
     EXPECT_EQ(output.find("Warning"), std::string::npos) << output;
     EXPECT_EQ(output.find("Error"), std::string::npos) << output;
