@@ -51,7 +51,9 @@ bool fadeOut(SCore* widget) {
     if (widget->opacity < 0)
         widget->opacity = 0;
     requestRedraw();
-    return widget->opacity > 0;
+    // Unlike fadeIn, the end is only tested before a step: the step that
+    // reaches 0 keeps the fade registered, and the next one ends it.
+    return true;
 }
 
 bool timedFadeOut3(SCore* widget) { return timedFadeOut(widget, 3); }

@@ -11,7 +11,8 @@ class SWidget;
 // opacity += 0.1 up to 1 with a redraw request; done at 1. A widget already
 // at 1 stops at once without a redraw request.
 bool fadeIn(SCore* widget);
-// opacity -= 0.1 down to 0 with a redraw request; done at 0.
+// opacity -= 0.1 down to 0 with a redraw request; done on the step after
+// the one that reaches 0, at once when already at 0.
 bool fadeOut(SCore* widget);
 // The first step remembers the clock (clockSeconds, whole seconds); once
 // more than 3 (or 7) seconds have passed, adds fadeOut for the widget and is

@@ -19,7 +19,7 @@ TEST_F(Effects, FadesStepByATenthAndStopAtTheirEnds) {
     SWidget w;
     w.opacity = 0.05;
     takeRedrawRequest();
-    EXPECT_FALSE(fadeOut(&w));  // done on this step
+    EXPECT_TRUE(fadeOut(&w));  // reaches 0 on this step, done on the next
     EXPECT_EQ(w.opacity, 0);
     EXPECT_TRUE(takeRedrawRequest());
     EXPECT_FALSE(fadeOut(&w));

@@ -134,6 +134,9 @@ TEST_F(Slider, EqualBoundsReportPositionZeroWhenDragged) {
 }
 
 TEST(SliderDeathTest, AddingToASliderStops) {
+    // The slider loads its skins; without the test skins it would enter
+    // empty images in the registry for the tests that follow.
+    registerTestSkins();
     SSlider slider(true);
     SWidget stray;
     EXPECT_DEATH(slider.add(&stray), "Assertion failed in SWidgets: 0");
