@@ -75,7 +75,9 @@ bool importThroughConverters(const char* path, int& width, int& height, unsigned
         return false;
     FileMgr::remove(kTmpOut);
 
-    const char* djpegArgs[] = {"djpeg", "-dct", "int", "-bmp", "-outfile", kTmpOut, tmpIn.c_str(), nullptr};
+    // Without -rgb a grey JPEG comes out as an 8-bit palette BMP, which the
+    // 24-bit reader of pixdown cannot take, and the photo would fail to import.
+    const char* djpegArgs[] = {"djpeg", "-dct", "int", "-rgb", "-bmp", "-outfile", kTmpOut, tmpIn.c_str(), nullptr};
     runProgramAndWait(djpegPath(), djpegArgs);
     // pixdown always works on the fixed path; the argument is informative.
     const char* pixdownArgs[] = {"pixdown", kTmpOut, nullptr};

@@ -161,26 +161,38 @@ TEST(ImageFile, TooThinOrBrokenImagesFail) {
 }
 
 TEST(ImageFile, LargePhotosArriveHalved) {
-    struct Case { int w, h; int expectedW, expectedH; };
+    struct Case { int w, h; bool grey; int expectedW, expectedH; };
     const Case cases[] = {
-        {1368, 1024, 1368, 1024},  // at the limit: read directly
-        {1369, 1024, 684, 512},
-        {4000, 3000, 500, 375},
-        {2000, 1100, 500, 275},
-        {3000, 600, 0, 0},  // stays wider than the limit after the halving
+        {1368, 1024, false, 1368, 1024},  // at the limit: read directly
+        {1369, 1024, false, 684, 512},
+        {4000, 3000, false, 500, 375},
+        {2000, 1100, false, 500, 275},
+        {3000, 600, false, 0, 0},  // stays wider than the limit after the halving
+        {1500, 1100, true, 375, 275},  // a one-component JPEG
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.w << "x" << c.h);
+        SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << (c.grey ? " grey" : ""));
         ImportFolder folder;
         Bitmap photo = makeHalves(c.w, c.h);
-        ASSERT_TRUE(photo.save("photo.jpg", false));
+        if (c.grey) {
+            ASSERT_TRUE(photo.save("photo.bmp", false));
+            const char* args[] = {"cjpeg", "-grayscale", "-outfile", "photo.jpg", "photo.bmp", nullptr};
+            ASSERT_TRUE(runProgramAndWait("cjpeg", args));
+        } else {
+            ASSERT_TRUE(photo.save("photo.jpg", false));
+        }
         Bitmap image;
         image.load("photo.jpg");
         EXPECT_EQ(image.getWidth(), c.expectedW);
         EXPECT_EQ(image.getHeight(), c.expectedH);
         if (c.expectedW > 0) {
-            EXPECT_TRUE(near(pixelAt(image, c.expectedW / 8, c.expectedH / 2), 230, 20, 20, 8));
-            EXPECT_TRUE(near(pixelAt(image, c.expectedW * 7 / 8, c.expectedH / 2), 20, 20, 230, 8));
+            // Luma of the red and the blue half.
+            const Rgba left = c.grey ? Rgba{83, 83, 83, 255} : Rgba{230, 20, 20, 255};
+            const Rgba right = c.grey ? Rgba{44, 44, 44, 255} : Rgba{20, 20, 230, 255};
+            const Rgba l = pixelAt(image, c.expectedW / 8, c.expectedH / 2);
+            const Rgba r = pixelAt(image, c.expectedW * 7 / 8, c.expectedH / 2);
+            EXPECT_TRUE(near(l, left.r, left.g, left.b, 8)) << l;
+            EXPECT_TRUE(near(r, right.r, right.g, right.b, 8)) << r;
         }
         EXPECT_TRUE(folder.documentsIsEmpty());
     }
