@@ -10,14 +10,22 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <spawn.h>
 #include <sys/wait.h>
+
+extern char** environ;
 
 namespace {
 
 // Runs the real pixdown in dir with hostile-looking arguments it must ignore.
 void runPixdown(const std::string& dir) {
-    const std::string command = "cd '" + dir + "' && '" QUIBLI_BIN_DIR "/pixdown' Documents/other.bmp --help";
-    const int status = std::system(command.c_str());
+    ScopedChdir cd(dir);
+    const char* const args[] = {"pixdown", "Documents/other.bmp", "--help", nullptr};
+    pid_t pid;
+    ASSERT_EQ(posix_spawn(&pid, QUIBLI_BIN_DIR "/pixdown", nullptr, nullptr, const_cast<char* const*>(args), environ),
+              0);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
     ASSERT_TRUE(WIFEXITED(status));
     ASSERT_EQ(WEXITSTATUS(status), 0);
 }
