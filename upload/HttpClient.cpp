@@ -211,6 +211,9 @@ std::string buildUploadRequest(const ShopAddress& address, const std::string& id
 
     std::string request;
     request += "POST http://" + authority + kUploadPath + " HTTP/1.1" + kCrLf;
+    // HTTP/1.1 wants Host to repeat the authority of the request line, and
+    // asking the shop to close after answering lets the reply end at once
+    // instead of when a kept-alive connection times out.
     request += "Host: " + authority + kCrLf;
     request += std::string("Connection: close") + kCrLf;
     request += std::string("Content-Type: multipart/form-data; boundary=") + kBoundary + kCrLf;
