@@ -71,8 +71,10 @@ bool endsWith(const std::string& s, const char* tail) {
 
 bool importThroughConverters(const char* path, int& width, int& height, unsigned char*& pixels, bool& hasAlpha) {
     const std::string tmpIn = converterInputName(path);
-    if (!copyFile(path, tmpIn.c_str()))
+    if (!copyFile(path, tmpIn.c_str())) {
+        FileMgr::remove(tmpIn.c_str());  // a copy cut short, e.g. on a full disk
         return false;
+    }
     FileMgr::remove(kTmpOut);
 
     // Without -rgb a grey JPEG comes out as an 8-bit palette BMP, which the
