@@ -8,8 +8,10 @@
 #include <vector>
 
 #ifdef BITMAP_WITH_SERIAL
+#include <atomic>
 namespace {
-int32_t serialCounter = 1;
+// The upload worker makes images too, so the counter must not race.
+std::atomic<int32_t> serialCounter{1};
 }
 #define BITMAP_NEXT_SERIAL() serial = ++serialCounter
 int32_t Bitmap::peekNextSerial() { return serialCounter + 1; }
@@ -283,8 +285,8 @@ void transposeTiles(const unsigned char* src, unsigned char* dst, int w, int h) 
 }  // namespace
 
 void Bitmap::transpose() {
-    // One scratch buffer for the whole process, kept between calls.
-    static std::vector<unsigned char> old;
+    // One scratch buffer per thread, kept between calls.
+    thread_local std::vector<unsigned char> old;
     const size_t bytes = size_t(width) * height * channels();
     if (bytes == 0) {
         std::swap(width, height);
