@@ -13,16 +13,14 @@ constexpr int kBlurArea = (2 * kBlurRadius + 1) * (2 * kBlurRadius + 1);
 
 inline bool isBlack(const unsigned char* p) { return p[0] == 0 && p[1] == 0 && p[2] == 0; }
 
-// Pixel (x, y) of image, or null outside it.
-inline const unsigned char* pixelOf(const Bitmap& image, int x, int y) {
-    if (x < 0 || y < 0 || x >= image.getWidth() || y >= image.getHeight())
-        return nullptr;
-    return image.getData() + (size_t(y) * image.getWidth() + x) * image.channels();
-}
-
-inline int redOf(const Bitmap& image, int x, int y) {
-    const unsigned char* p = pixelOf(image, x, y);
-    return p ? p[0] : 0;
+// Makes image a three-channel w x h image, cropping it or padding it with
+// black, so that the composition can walk all its images in step.
+void conform(Bitmap& image, int w, int h) {
+    if (image.getWidth() == w && image.getHeight() == h && image.channels() == 3)
+        return;
+    Bitmap sized(w, h);
+    image.extract(sized, 0, 0);
+    image.takePlace(sized);
 }
 
 // One hole-filling pass along the rows, over columns first..last inclusive
@@ -67,23 +65,6 @@ void fillColumns(Bitmap& image, int first, int last, int step) {
     }
 }
 
-// The zone where the front and side weights are about equal, inside a
-// margin of 180 / 512 of the width: calls f(x, y) for each of its pixels.
-template <typename F>
-void forEachBalancedPixel(const Bitmap& front, const Bitmap& frontWeight, const Bitmap& sideWeight, F f) {
-    const int w = front.getWidth(), h = front.getHeight();
-    const int m = w * 180 / 512;
-    for (int y = m; y < h - m; ++y)
-        for (int x = m; x < w - m; ++x) {
-            const int fw = redOf(frontWeight, x, y), sw = redOf(sideWeight, x, y);
-            if (fw + sw == 0)
-                continue;
-            const double ratio = double(fw) / double(fw + sw);
-            if (ratio > 0.45 && ratio < 0.55)
-                f(x, y);
-        }
-}
-
 }  // namespace
 
 void blurWeights(Bitmap& image) {
@@ -93,40 +74,41 @@ void blurWeights(Bitmap& image) {
     const size_t rowBytes = size_t(w) * n;
     const std::vector<unsigned char> original(image.getData(), image.getData() + rowBytes * h);
     // A box filter as running sums: the vertical sums of each column over
-    // the 11 rows around y slide down one row at a time, the horizontal sum
-    // of those slides along the row. The sums are exact integers, so this
-    // gives the same bytes as adding the 121 samples one by one.
+    // the 11 rows around y slide down one row at a time, and each row's
+    // window sums are differences of running totals along those. The sums
+    // are exact integers, so this gives the same bytes as adding the 121
+    // samples one by one.
     std::vector<int> columns(rowBytes, 0);
+    std::vector<int> totals(rowBytes + size_t(n), 0);  // totals[(x) n + c]: columns 0..x-1
     for (int y = 0; y <= std::min(kBlurRadius, h - 1); ++y)
         for (size_t i = 0; i < rowBytes; ++i)
             columns[i] += original[size_t(y) * rowBytes + i];
     for (int y = 0; y < h; ++y) {
         if (y > 0) {
             const int enter = y + kBlurRadius, leave = y - kBlurRadius - 1;
-            if (enter < h)
+            if (enter < h) {
+                const unsigned char* row = original.data() + size_t(enter) * rowBytes;
                 for (size_t i = 0; i < rowBytes; ++i)
-                    columns[i] += original[size_t(enter) * rowBytes + i];
-            if (leave >= 0)
+                    columns[i] += row[i];
+            }
+            if (leave >= 0) {
+                const unsigned char* row = original.data() + size_t(leave) * rowBytes;
                 for (size_t i = 0; i < rowBytes; ++i)
-                    columns[i] -= original[size_t(leave) * rowBytes + i];
+                    columns[i] -= row[i];
+            }
         }
+        for (size_t i = 0; i < rowBytes; ++i)
+            totals[i + size_t(n)] = totals[i] + columns[i];
         const unsigned char* src = original.data() + size_t(y) * rowBytes;
         unsigned char* dst = image.getData() + size_t(y) * rowBytes;
-        for (int c = 0; c < n; ++c) {
-            int sum = 0;
-            for (int x = 0; x <= std::min(kBlurRadius, w - 1); ++x)
-                sum += columns[size_t(x) * n + c];
-            for (int x = 0; x < w; ++x) {
-                if (x > 0) {
-                    const int enter = x + kBlurRadius, leave = x - kBlurRadius - 1;
-                    if (enter < w)
-                        sum += columns[size_t(enter) * n + c];
-                    if (leave >= 0)
-                        sum -= columns[size_t(leave) * n + c];
-                }
-                if (!isBlack(src + size_t(x) * n))
-                    dst[size_t(x) * n + c] = static_cast<unsigned char>(sum / kBlurArea);
-            }
+        for (int x = 0; x < w; ++x) {
+            const size_t at = size_t(x) * n;
+            if (isBlack(src + at))
+                continue;
+            const size_t hi = size_t(std::min(x + kBlurRadius + 1, w)) * n;
+            const size_t lo = size_t(std::max(x - kBlurRadius, 0)) * n;
+            for (int c = 0; c < n; ++c)
+                dst[at + c] = static_cast<unsigned char>((totals[hi + c] - totals[lo + c]) / kBlurArea);
         }
     }
 }
@@ -164,67 +146,86 @@ void fadeNeck(Bitmap& atlas, const unsigned char skin[3]) {
 AtlasComposition composeAtlas(const Bitmap& front, Bitmap& frontWeight, Bitmap& side, Bitmap& sideWeight,
                               bool hasSidePhoto, Bitmap& out) {
     AtlasComposition result;
+    const int w = front.getWidth(), h = front.getHeight();
+    Bitmap frontRgb;
+    const Bitmap* f = &front;
+    if (front.channels() != 3) {
+        frontRgb = front;
+        frontRgb.setTransparencyFlag(false);
+        f = &frontRgb;
+    }
+    conform(frontWeight, w, h);
+    conform(side, w, h);
+    conform(sideWeight, w, h);
     blurWeights(frontWeight);
     fillHoles(side);
     blurWeights(sideWeight);
 
-    long long sum[3] = {0, 0, 0};
-    long long count = 0;
-    forEachBalancedPixel(front, frontWeight, sideWeight, [&](int x, int y) {
-        const unsigned char* f = pixelOf(front, x, y);
-        for (int c = 0; c < 3; ++c)
-            sum[c] += f[c];
-        ++count;
-    });
-    for (int c = 0; c < 3; ++c)
-        result.skin[c] = static_cast<unsigned char>(sum[c] / (count == 0 ? 1 : count));
+    const unsigned char* F = f->getData();
+    const unsigned char* Fw = frontWeight.getData();
+    const unsigned char* Sw = sideWeight.getData();
+    const size_t pixels = size_t(w) * h;
 
-    if (!hasSidePhoto) {
-        side.setTransparencyFlag(false);
-        side.reallocate(front.getWidth(), front.getHeight());
-        unsigned char* p = side.getData();
-        for (int i = 0; i < side.getWidth() * side.getHeight(); ++i, p += 3)
-            std::memcpy(p, result.skin, 3);
-    } else {
-        double ratios[3] = {0, 0, 0};
-        long long ratioCount = 0;
-        forEachBalancedPixel(front, frontWeight, sideWeight, [&](int x, int y) {
-            const unsigned char* f = pixelOf(front, x, y);
-            const unsigned char* s = pixelOf(side, x, y);
-            for (int c = 0; c < 3; ++c) {
-                const int sv = s && s[c] ? s[c] : 1;
-                ratios[c] += double(sv) / double(f[c] ? f[c] : 1);
-            }
-            ++ratioCount;
-        });
-        if (ratioCount > 0)
-            for (int c = 0; c < 3; ++c)
-                result.gains[c] = std::min(1.3, std::max(0.7, ratios[c] / double(ratioCount)));
-    }
-
-    out = side;
-    const int w = out.getWidth(), h = out.getHeight(), n = out.channels();
-    for (int y = 0; y < h; ++y) {
-        unsigned char* o = out.getData() + size_t(y) * w * n;
-        for (int x = 0; x < w; ++x, o += n) {
-            const unsigned char* f = pixelOf(front, x, y);
-            if (!f || isBlack(f))
-                continue;
-            const float fw = float(redOf(frontWeight, x, y)), sw = float(redOf(sideWeight, x, y));
-            // Neither photo faces this pixel: it keeps the side colour, as
-            // outside the front photo, instead of dividing 0 by 0.
+    // The zone where both photos count about equally, inside a margin of
+    // 180 / 512 of the width; a pixel without weight is in no zone.
+    std::vector<size_t> zone;
+    const int m = w * 180 / 512;
+    for (int y = m; y < h - m; ++y)
+        for (int x = m; x < w - m; ++x) {
+            const size_t i = (size_t(y) * w + x) * 3;
+            const int fw = Fw[i], sw = Sw[i];
             if (fw + sw == 0)
                 continue;
-            float wf = (fw / (fw + sw)) * (fw / (fw + sw));
-            float ws = (sw / (fw + sw)) * (sw / (fw + sw));
-            const float total = wf + ws;
-            wf /= total;
-            ws /= total;
-            for (int c = 0; c < 3; ++c) {
-                const int adjusted = int(std::min(f[c] * result.gains[c], 255.0) + 0.5);
-                const int v = int(float(adjusted) * wf + 0.5f + float(o[c]) * ws);
-                o[c] = static_cast<unsigned char>(std::min(255, v));
-            }
+            const double ratio = double(fw) / double(fw + sw);
+            if (ratio > 0.45 && ratio < 0.55)
+                zone.push_back(i);
+        }
+    long long sum[3] = {0, 0, 0};
+    for (size_t i : zone)
+        for (int c = 0; c < 3; ++c)
+            sum[c] += F[i + c];
+    const long long count = zone.empty() ? 1 : (long long)zone.size();
+    for (int c = 0; c < 3; ++c)
+        result.skin[c] = static_cast<unsigned char>(sum[c] / count);
+
+    if (!hasSidePhoto) {
+        unsigned char* p = side.getData();
+        for (size_t i = 0; i < pixels; ++i, p += 3)
+            std::memcpy(p, result.skin, 3);
+    } else if (!zone.empty()) {
+        const unsigned char* S = side.getData();
+        double ratios[3] = {0, 0, 0};
+        for (size_t i : zone)
+            for (int c = 0; c < 3; ++c)
+                ratios[c] += double(S[i + c] ? S[i + c] : 1) / double(F[i + c] ? F[i + c] : 1);
+        for (int c = 0; c < 3; ++c)
+            result.gains[c] = std::min(1.3, std::max(0.7, ratios[c] / double(zone.size())));
+    }
+
+    // The front colour after its gain, per channel and value.
+    unsigned char gained[3][256];
+    for (int c = 0; c < 3; ++c)
+        for (int v = 0; v < 256; ++v)
+            gained[c][v] = static_cast<unsigned char>(int(std::min(v * result.gains[c], 255.0) + 0.5));
+
+    out = side;
+    unsigned char* o = out.getData();
+    for (size_t i = 0; i < pixels * 3; i += 3) {
+        if (isBlack(F + i))
+            continue;
+        const float fw = float(Fw[i]), sw = float(Sw[i]);
+        // Neither photo faces this pixel: it keeps the side colour, as
+        // outside the front photo, instead of dividing 0 by 0.
+        if (fw + sw == 0)
+            continue;
+        float wf = (fw / (fw + sw)) * (fw / (fw + sw));
+        float ws = (sw / (fw + sw)) * (sw / (fw + sw));
+        const float total = wf + ws;
+        wf /= total;
+        ws /= total;
+        for (int c = 0; c < 3; ++c) {
+            const int v = int(float(gained[c][F[i + c]]) * wf + 0.5f + float(o[i + c]) * ws);
+            o[i + c] = static_cast<unsigned char>(std::min(255, v));
         }
     }
     fadeNeck(out, result.skin);
