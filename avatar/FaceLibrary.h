@@ -1,0 +1,117 @@
+#pragma once
+
+#include <string>
+
+class Bitmap;
+class Mesh;
+class SCore;
+class SMenu;
+class SWidget;
+
+// The user's library of saved faces in Documents/: five files per face
+// number n ("n_face_texture1", "n_face_texture2", "n_face_model1",
+// "n_face_model2", "n_face_thumbnail.bmp") and the counter file "face_list"
+// holding the number of the most recent save. Face 0 is the sample copied
+// from Resources/ on first start. Paths are relative to the working folder.
+
+extern const char* const kDocumentsFolder;  // "Documents/"
+extern const char* const kResourcesFolder;  // "Resources/"
+
+// The number the next save takes: one above both the counter and every
+// thumbnail file in Documents/, and at least 1. Numbers are never reused,
+// even when the counter is missing, empty or holds no digits.
+int nextFaceNumber();
+
+// Writes the face under nextFaceNumber() and returns that number, or -1
+// when a file could not be written (the library then stays as it was).
+// Crash-safe: see FaceSaver.
+int saveFace(const Mesh& mesh1, const Bitmap& texture1, const Mesh& mesh2, const Bitmap& texture2,
+             const Bitmap& thumbnail);
+
+// A save taken one file operation at a time. Each file is written under a
+// temporary name, flushed to disk and renamed into place; the thumbnail,
+// which makes the face visible, comes after the four data files, and the
+// counter after the thumbnail. A process killed between (or during) any two
+// steps leaves either the library as it was or the new face complete.
+class FaceSaver {
+public:
+    FaceSaver(const Mesh& mesh1, const Bitmap& texture1, const Mesh& mesh2, const Bitmap& texture2,
+              const Bitmap& thumbnail);
+    // Runs the next operation; false once the save is finished or failed.
+    bool step();
+    int number() const { return failed ? -1 : n; }
+    bool isDone() const { return next >= stepCount(); }
+    static int stepCount();
+
+private:
+    const Mesh& mesh1;
+    const Bitmap& texture1;
+    const Mesh& mesh2;
+    const Bitmap& texture2;
+    const Bitmap& thumbnail;
+    int n;
+    int next = 0;
+    bool failed = false;
+};
+
+// True when face n is complete: its thumbnail loads larger than 1 x 1 and
+// its two textures and two models are non-empty files.
+bool faceExists(int n);
+
+// Reads the face's textures and models (scrambled or plain); a missing,
+// empty, truncated or garbage file leaves that object empty. Sets the
+// thumbnail path. Reports nothing.
+void loadFace(int n, Mesh& mesh1, Bitmap& texture1, Mesh& mesh2, Bitmap& texture2, std::string& thumbnail);
+
+// Readers for library and catalogue files that give an empty object for a
+// damaged file: an image whose own BMP data ends before its header says, a
+// mesh with triangles naming vertices the file does not have.
+void readPartTexture(const char* path, Bitmap& out);
+void readPartMesh(const char* path, Mesh& out);
+
+std::string thumbnailPath(int n);
+
+// Empties, then deletes, each of the five files of n; a file that cannot be
+// deleted stays empty, so the number is absent either way.
+void eraseFaceFiles(int n);
+
+// Copies source to destination unless the destination already opens or the
+// source does not. The copy goes through a temporary name, so a destination
+// is never left half-written.
+void copyFileIfMissing(const char* source, const char* destination);
+
+// First start (no counter yet): copies the sample face 0 from Resources/.
+void seedSampleFace();
+
+// The "face" menu: one thumbnail item per complete face below
+// nextFaceNumber(), with properties "id" and "type" = "face", none removable,
+// single selection, the composition's select and remove callbacks.
+SMenu* buildFaceMenu();
+
+// A menu item for face n: its thumbnail in a bitmap the item owns, named by
+// the thumbnail path, properties "id" = n and "type" = "face".
+SWidget* makeFaceMenuItem(int n);
+
+// What the face creator delivers when a head is finished.
+struct CreatedFace {
+    const Mesh* mesh1;
+    const Bitmap* texture1;
+    const Mesh* mesh2;
+    const Bitmap* texture2;
+    const Bitmap* thumbnail;
+};
+
+// Takes a finished head: makes it current, saves it, lists it in the face
+// menu, applies it and closes the face creator. A thumbnail not wider than
+// 1 pixel means the creation was abandoned: only the closing runs.
+void addCreatedFace(const CreatedFace& result);
+
+// The "face_erase" button: asks for confirmation of erasing the selected
+// face with a picture of its thumbnail in the message dialog.
+void askEraseSelectedFace(SWidget* button, int code);
+// The dialog's answer; only "yes" erases.
+void answerEraseFace(SWidget* button, int code);
+// The confirmation picture for a thumbnail (200 x 200, grey (242, 242, 242)).
+void makeEraseConfirmation(const Bitmap& thumbnail, Bitmap& picture);
+// The face an open erase dialog would erase, -1 when none.
+int faceAwaitingErase();
