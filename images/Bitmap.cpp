@@ -129,6 +129,13 @@ void fillBlack(unsigned char* dst, int dstN, int n) {
 }  // namespace
 
 void Bitmap::extract(Bitmap& dest, int x0, int y0) const {
+    // Into itself the rows would be read after being overwritten (and the
+    // runs would overlap): read from an untouched copy instead.
+    if (&dest == this) {
+        const Bitmap source(*this);
+        source.extract(dest, x0, y0);
+        return;
+    }
     const int dw = dest.width, dh = dest.height;
     const int sn = channels(), dn = dest.channels();
     // Columns of the window that fall inside this image.
@@ -148,6 +155,11 @@ void Bitmap::extract(Bitmap& dest, int x0, int y0) const {
 }
 
 void Bitmap::add(const Bitmap& src, int x0, int y0) {
+    if (&src == this) {
+        const Bitmap source(*this);
+        add(source, x0, y0);
+        return;
+    }
     const int sn = src.channels(), dn = channels();
     const long uL = std::max<long>(0, -long(x0));
     const long uR = std::min<long>(src.width, long(width) - x0);
@@ -238,9 +250,14 @@ void Bitmap::generateTransparency(const Bitmap& mask) {
 }
 
 void Bitmap::splitX(Bitmap& dest) const {
-    dest = *this;
-    if (&dest == this)
+    // Mirroring in place is the natural call for a photo; it mirrors from a
+    // copy so that no pixel is read after it was written.
+    if (&dest == this) {
+        const Bitmap source(*this);
+        source.splitX(dest);
         return;
+    }
+    dest = *this;
     const int n = channels();
     for (int y = 0; y < height; ++y) {
         const unsigned char* src = data + size_t(y) * width * n;
@@ -251,9 +268,12 @@ void Bitmap::splitX(Bitmap& dest) const {
 }
 
 void Bitmap::splitY(Bitmap& dest) const {
-    dest = *this;
-    if (&dest == this)
+    if (&dest == this) {
+        const Bitmap source(*this);
+        source.splitY(dest);
         return;
+    }
+    dest = *this;
     const size_t rowBytes = size_t(width) * channels();
     for (int y = 0; y < height; ++y)
         std::memcpy(dest.data + size_t(y) * rowBytes, data + size_t(height - 1 - y) * rowBytes, rowBytes);

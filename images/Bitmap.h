@@ -28,9 +28,11 @@ public:
 
     // Fills dest (keeping its size and format) from the window of this image
     // whose top-left corner is (x, y); parts outside read as opaque black.
+    // dest may be this image: the window is then read as it was before.
     void extract(Bitmap& dest, int x, int y) const;
     // Writes src into this image with its top-left corner at (x, y), without
-    // blending; positions outside this image are skipped.
+    // blending; positions outside this image are skipped. src may be this
+    // image: it is then written as it was before the call.
     void add(const Bitmap& src, int x, int y);
     // Moves other's storage into this object; other becomes empty.
     void takePlace(Bitmap& other);
@@ -51,7 +53,8 @@ public:
     bool getTransparencyFlag() const { return transparencyFlag; }
     // Four channels, with A taken from the mask's R (0 outside the mask).
     void generateTransparency(const Bitmap& mask);
-    // dest becomes the left-right (splitX) or top-bottom (splitY) mirror.
+    // dest becomes the left-right (splitX) or top-bottom (splitY) mirror;
+    // dest may be this image, which is then mirrored in place.
     void splitX(Bitmap& dest) const;
     void splitY(Bitmap& dest) const;
     // Swaps rows and columns in place.

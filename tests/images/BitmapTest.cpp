@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -233,6 +234,55 @@ TEST(Bitmap, MirrorsAndTranspose) {
                 EXPECT_EQ(pixelAt(mx, x, y), pixelAt(f, 5 - x, y));
                 EXPECT_EQ(pixelAt(my, x, y), pixelAt(f, x, 4 - y));
                 EXPECT_EQ(pixelAt(t, y, x), pixelAt(f, x, y));
+            }
+    }
+}
+
+// Mirroring a photo in place and flipping a read-back upside down are
+// self-calls; they must give the same result as into another image, and
+// extract and add with the image itself must behave as from a copy.
+TEST(Bitmap, SelfCallsActAsOnAnUntouchedCopy) {
+    struct Case {
+        const char* what;
+        int w, h;
+        bool alpha;
+    };
+    const Case cases[] = {{"letter", 6, 5, false}, {"letter with alpha", 6, 5, true}, {"noise", 37, 23, false},
+                          {"noise with alpha", 37, 23, true}, {"one column", 1, 9, false}, {"empty", 0, 0, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Bitmap original = c.w == 6 ? makeLetterF(c.alpha) : makeNoise(c.w, c.h, c.alpha);
+
+        Bitmap mirrorX = original, expectX;
+        original.splitX(expectX);
+        mirrorX.splitX(mirrorX);
+        EXPECT_EQ(bytesOf(mirrorX), bytesOf(expectX));
+        EXPECT_EQ(mirrorX.getTransparencyFlag(), c.alpha);
+        mirrorX.splitX(mirrorX);
+        EXPECT_EQ(bytesOf(mirrorX), bytesOf(original));
+
+        Bitmap mirrorY = original, expectY;
+        original.splitY(expectY);
+        mirrorY.splitY(mirrorY);
+        EXPECT_EQ(bytesOf(mirrorY), bytesOf(expectY));
+        mirrorY.splitY(mirrorY);
+        EXPECT_EQ(bytesOf(mirrorY), bytesOf(original));
+
+        // Windows that overlap the image itself, shifted either way and
+        // partly outside.
+        for (int dx : {-2, 0, 1, 3})
+            for (int dy : {-1, 0, 2}) {
+                SCOPED_TRACE(std::to_string(dx) + "," + std::to_string(dy));
+                Bitmap extracted = original, expectE = original;
+                original.extract(expectE, dx, dy);
+                extracted.extract(extracted, dx, dy);
+                EXPECT_EQ(bytesOf(extracted), bytesOf(expectE));
+
+                Bitmap added = original, expectA = original;
+                const Bitmap copy = original;
+                expectA.add(copy, dx, dy);
+                added.add(added, dx, dy);
+                EXPECT_EQ(bytesOf(added), bytesOf(expectA));
             }
     }
 }

@@ -1,0 +1,6 @@
+#include "face/FaceState.h"
+
+FaceState& faceState() {
+    static FaceState state;
+    return state;
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+class Bitmap;
+
+// Bringing an image file into the form the face creator's steps expect: a
+// 512 x 512 three-channel sheet with the photo centred on grey (242, 242,
+// 242) at its proportions, under the skin's "mask_photo" marks, stored as
+// "image_front.bmp" (front photo step) or "image_side.bmp" (side photo
+// step). Every path here is only ever read.
+
+// The sheet size and its background grey.
+constexpr int kPhotoSheetSize = 512;
+constexpr unsigned char kPhotoBackground = 242;
+
+// The load button's file-chooser callback: loads the file and opens the
+// area selector with it. A null or empty path (a cancelled chooser), an
+// unreadable file or an image 1 pixel wide or high does nothing.
+void openPhoto(const char* path);
+// Loads the file and sets it as the current step's photo without the
+// selector. Unreadable files and 1-pixel images store nothing.
+void setPhotoFromFile(const char* path);
+// A dropped file: taken as the photo only while the load button is
+// offered (photo steps, no page slide).
+void offerDroppedFile(const char* path);
+// Prepares the image and stores it as the current step's photo, setting
+// the photo's present flag and aspect; at steps other than the two photo
+// steps nothing happens. Binds the photo texture and asks for a redraw.
+void setPhoto(Bitmap photo);
+// Replaces the side photo by its left-right mirror and shows it.
+void mirrorSidePhoto();
+// Writes the colour of every non-black pixel of the "mask_photo" skin,
+// resampled to the photo's size, into the photo.
+void applyPhotoOverlay(Bitmap& photo);

@@ -1,0 +1,66 @@
+#pragma once
+
+// Shared set-up of the face creator tests: an offscreen GL context of the
+// program window's real size (704 x 576), the toolkit at that size, the
+// repository's skins, and a freshly reset wizard.
+
+#include "OffscreenGL.h"
+
+#include "face/FaceState.h"
+#include "face/FaceSteps.h"
+#include "face/ImageStore.h"
+#include "images/Bitmap.h"
+#include "widgets/SWidgets.h"
+#include "widgets/Skins.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+constexpr int kWindowWidth = 704;
+constexpr int kWindowHeight = 576;
+
+inline std::string resourceFolder() { return std::string(QUIBLI_SOURCE_DIR) + "/Resources/"; }
+
+inline Bitmap solidImage(int w, int h, unsigned char r, unsigned char g, unsigned char b) {
+    Bitmap image(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            image.setPixel(x, y, r, g, b);
+    return image;
+}
+
+// The wizard as a launch leaves it, at step 10 with the placeholder photo.
+class FaceCreatorTest : public ::testing::Test {
+protected:
+    OffscreenGL gl{kWindowWidth, kWindowHeight};
+
+    void SetUp() override {
+        ASSERT_TRUE(gl.isOk());
+        resetToolkitForTesting();
+        setScreenSize(kWindowWidth, kWindowHeight);
+        setSkinFolder(resourceFolder().c_str());
+        faceState() = FaceState();
+        faceState().skinDirectory = resourceFolder();
+        resetFaceCreator();
+    }
+    void TearDown() override { resetToolkitForTesting(); }
+
+    // Puts a plain photo into the store as the given step's photo and marks
+    // it present, as loading one would.
+    static void givePhoto(int step, unsigned char r = 200, unsigned char g = 120, unsigned char b = 90) {
+        FaceState& st = faceState();
+        const bool front = step == kStepFrontPhoto;
+        imageStore().put(front ? "image_front.bmp" : "image_side.bmp", solidImage(512, 512, r, g, b));
+        (front ? st.frontPhotoPresent : st.sidePhotoPresent) = true;
+    }
+    // Runs ticks until the page slide is over; returns how many it took.
+    static int finishSlide(int limit = 100) {
+        int ticks = 0;
+        while (faceState().slide.active && ticks < limit) {
+            faceCreatorTick();
+            ++ticks;
+        }
+        return ticks;
+    }
+};
