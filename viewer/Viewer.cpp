@@ -92,7 +92,7 @@ void transformInto(const std::vector<Point>& in, const Affine& a, std::vector<Po
     }
 }
 
-void manipulatorChangeHandler(Manipulator* m) {
+void manipulatorChangeHandler(InertManipulator* m) {
     if (Viewer* v = reinterpret_cast<Viewer*>(getProperty(m, "Viewer")))
         v->manipulatorChanged();
 }
@@ -129,7 +129,7 @@ void viewHalfExtents(int w, int h, double zoom, double& halfX, double& halfY) {
     }
 }
 
-Viewer::Viewer() : manipulator(new Manipulator()) {
+Viewer::Viewer() : manipulator(new InertManipulator()) {
     background.normalBitmap = loadNamedBitmap("viewer_background");
     background.isSensible = false;
     manipulator->opacity = 0;

@@ -18,7 +18,7 @@
 #include <vector>
 
 class Bitmap;
-class Manipulator;
+class InertManipulator;
 class SSlider;
 
 // A transform (rotation R, uniform scale s, translation t) mapping p to
@@ -91,7 +91,7 @@ public:
     Point boundsMinimum;
     Point boundsMaximum;
     SWidget background;
-    Manipulator* manipulator;
+    InertManipulator* manipulator;
     double zoom = 0.75;
 
 private:

@@ -6,9 +6,9 @@
 // FIXME: until the face creator's manipulator is in the tree, the viewer
 // carries an inert one with the same operations, so the scene, the camera
 // and the placement write-back can be built and tried on their own.
-class Manipulator : public SGroup {
+class InertManipulator : public SGroup {
 public:
-    using ChangeCallback = void (*)(Manipulator*);
+    using ChangeCallback = void (*)(InertManipulator*);
     void setBox(double, double, double, double, double, double) {}
     void resetPlacement() { placement = Placement(); }
     void getPlacement(double& degrees, Point& axis, double& s, Point& t) const {
