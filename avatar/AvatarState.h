@@ -144,3 +144,9 @@ void applyDefaultBody();
 // placement as base, then the body and the basis; requests a redraw.
 // Does nothing before the viewer exists.
 void rebuildScene();
+
+// Points the manipulation target at the part of the tab page shown (0
+// faces, 1 bodies, 2 hair, 3 face accessories, 4 bases) when that part
+// exists and is not the target yet. The scene is not rebuilt; the next
+// rebuild selects the part.
+void updateManipulationTarget(int page);

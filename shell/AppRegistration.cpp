@@ -1,5 +1,6 @@
 #include "shell/AppRegistration.h"
 
+#include "avatar/MainScreen.h"
 #include "shell/DesktopServices.h"
 #include "shell/StartScreen.h"
 #include "shell/Tk.h"
@@ -13,7 +14,24 @@ constexpr int kInitialWidth = 704;
 constexpr int kInitialHeight = 576;
 constexpr int kArrowCursor = 1;
 constexpr int kWaitCursor = 4;
+
+// The toolkit demo: the start screen's buttons with the demo's controls
+// above them, for checking the toolkit in the real program.
+void buildToolkitDemoScreen(int width, int height) {
+    buildStartScreen();
+    buildToolkitDemo();
+    setScreenSize(width, height);
+}
+
+const ApplicationScreen kMainScreen = {buildMainScreen, animationStep, mainScreenKeyPressed, mainScreenFileOffered};
+const ApplicationScreen kToolkitDemoScreen = {buildToolkitDemoScreen, startScreenAnimationStep, startScreenKeyPressed,
+                                              startScreenFileOffered};
+const ApplicationScreen* screen = &kMainScreen;
 } // namespace
+
+void useToolkitDemoScreen() { screen = &kToolkitDemoScreen; }
+
+const ApplicationScreen& applicationScreen() { return *screen; }
 
 void drawHandler() {
     if (uiBusy)
@@ -59,7 +77,7 @@ void idleHandler() {
     if (takeRedrawRequest())
         tkRefreshCanvas();
     uiBusy = 1;
-    startScreenAnimationStep();
+    screen->step();
     uiBusy = 0;
 }
 
@@ -69,24 +87,22 @@ void timerHandler() {
     uiBusy = 1;
     if (takeRedrawRequest())
         tkRefreshCanvas();
-    startScreenAnimationStep();
+    screen->step();
     uiBusy = 0;
 }
 
-void keyDownHandler() { startScreenKeyPressed(tkKeyCode() & 0xff); }
+void keyDownHandler() { screen->keyPressed(tkKeyCode() & 0xff); }
 
 void filesDroppedHandler() {
     if (const char* path = tkFirstDroppedFile())
-        startScreenFileOffered(path);
+        screen->fileOffered(path);
 }
 
 void registerApplication() {
     tkSetFrameTitle("Quibli");
     tkRegisterFilesDropped(filesDroppedHandler);
     // The tree is built while the drawing area is still 0 x 0.
-    buildStartScreen();
-    buildToolkitDemo();
-    setScreenSize(kInitialWidth, kInitialHeight);
+    screen->build(kInitialWidth, kInitialHeight);
     tkRegisterDraw(drawHandler);
     tkRegisterLeftDown(leftDownHandler);
     tkRegisterLeftUp(leftUpHandler);

@@ -5,6 +5,19 @@
 // drawing area.
 void registerApplication();
 
+// What the program shows: a builder for the drawing-area size, the tick
+// run on every timer and idle event, and the key and file-drop reactions.
+struct ApplicationScreen {
+    void (*build)(int width, int height);
+    void (*step)();
+    void (*keyPressed)(int key);
+    void (*fileOffered)(const char* path);
+};
+// The main screen unless useToolkitDemoScreen was called before the
+// registration; the toolkit demo program calls it.
+const ApplicationScreen& applicationScreen();
+void useToolkitDemoScreen();
+
 // The registered handlers, exposed so their guard rules can be exercised
 // without a window.
 void drawHandler();

@@ -234,9 +234,9 @@ void Viewer::manipulatorChanged() {
     if (selected < 0 || selected >= objectCount())
         return;
     const int i = selected;
-    double degrees = 0, factor = 1;
-    Point axis(1, 0, 0), translation;
-    manipulator->getPlacement(degrees, axis, factor, translation);
+    double degrees = 0, ax = 1, ay = 0, az = 0, factor = 1, tx = 0, ty = 0, tz = 0;
+    manipulator->getPlacement(degrees, ax, ay, az, factor, tx, ty, tz);
+    const Point axis(ax, ay, az), translation(tx, ty, tz);
     Placement m;
     m.rotation = axis.computeNorm() != 0 ? Quaternion(degrees, axis) : Quaternion();
     m.scale = factor;

@@ -11,10 +11,17 @@ public:
     using ChangeCallback = void (*)(InertManipulator*);
     void setBox(double, double, double, double, double, double) {}
     void resetPlacement() { placement = Placement(); }
-    void getPlacement(double& degrees, Point& axis, double& s, Point& t) const {
+    void getPlacement(double& degrees, double& ax, double& ay, double& az, double& s, double& tx, double& ty,
+                      double& tz) const {
+        Point axis;
         degrees = placement.rotation.toAxisAngle(axis);
+        ax = axis.x;
+        ay = axis.y;
+        az = axis.z;
         s = placement.scale;
-        t = placement.translation;
+        tx = placement.translation.x;
+        ty = placement.translation.y;
+        tz = placement.translation.z;
     }
     void setPlacement(double degrees, double ax, double ay, double az, double s, double tx, double ty, double tz) {
         placement.rotation = Point(ax, ay, az).computeNorm() != 0 ? Quaternion(degrees, Point(ax, ay, az)) : Quaternion();
@@ -23,7 +30,7 @@ public:
     }
     void setCamera(const Quaternion&) {}
     void setSwitches(bool, bool, bool) {}
-    void setAxisFactors(double, double, double) {}
+    void setAxisFactors(float, float, float) {}
     void setChangeCallback(ChangeCallback f) { callback = f; }
     void hoverCheck() {}
     Placement placement;

@@ -1,5 +1,6 @@
-// Starts the real program under a private X server, clicks a button of its
-// start screen and checks the picture and the standard output.
+// Starts the real shell under a private X server with the toolkit demo's
+// screen, clicks a button of its start screen and checks the picture and the
+// standard output.
 #include "GuiSession.h"
 #include "TempDir.h"
 #include "images/Bitmap.h"
@@ -58,7 +59,7 @@ TEST(QuibliGui, ClickingAButtonShowsItPressedAndFiresItsCallback) {
     if (!guiToolsAvailable())
         GTEST_SKIP() << guiToolsMissingMessage();
 
-    QuibliSession session;
+    QuibliSession session("quibli_toolkit_demo");
     std::string why;
     ASSERT_TRUE(session.start(&why)) << why;
     const XvfbDisplay& x = session.x;

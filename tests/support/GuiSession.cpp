@@ -344,8 +344,8 @@ bool QuibliSession::start(std::string* why) {
         *why = "Xvfb did not start";
         return false;
     }
-    if (!app.start({std::string(QUIBLI_BIN_DIR) + "/quibli"}, work.path(), x.name())) {
-        *why = "quibli did not start";
+    if (!app.start({std::string(QUIBLI_BIN_DIR) + "/" + program}, work.path(), x.name())) {
+        *why = program + " did not start";
         return false;
     }
     if (!pollUntil([&] { return findClientArea(x.name(), "Quibli", canvas) && canvas.width >= 704; })) {

@@ -116,6 +116,10 @@ private:
 // what went wrong.
 class QuibliSession {
 public:
+    // The program in the build's bin folder: "quibli" or the toolkit demo,
+    // "quibli_toolkit_demo".
+    explicit QuibliSession(const std::string& programName = "quibli") : program(programName) {}
+    std::string program;
     TempDir work;
     XvfbDisplay x;
     ChildProgram app;

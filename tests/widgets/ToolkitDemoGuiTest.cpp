@@ -76,6 +76,7 @@ std::string describe(Screenshot::Pixel p) {
 
 class DemoSession : public QuibliSession {
 public:
+    DemoSession() : QuibliSession("quibli_toolkit_demo") {}
     std::map<std::string, Point> layout;
 
     // Screen position of a layout point.

@@ -1,0 +1,402 @@
+#include "avatar/MainScreen.h"
+
+#include "avatar/AvatarState.h"
+#include "images/Bitmap.h"
+#include "shell/DesktopServices.h"
+#include "upload/ShopAddress.h"
+#include "viewer/Viewer.h"
+#include "viewer/ViewerManipulator.h"
+#include "widgets/Effects.h"
+#include "widgets/SDialog.h"
+#include "widgets/SMenu.h"
+#include "widgets/SPacker.h"
+#include "widgets/SSlider.h"
+#include "widgets/STab.h"
+#include "widgets/SWidgets.h"
+#include "widgets/Skins.h"
+
+#include <string>
+
+MainScreenState& mainScreen() {
+    static MainScreenState state;
+    return state;
+}
+
+namespace {
+
+// A 4 x 4 picture of one colour, made from one pixel as the other flat
+// pictures of the program are.
+Bitmap* makeFlatBitmap(unsigned char r, unsigned char g, unsigned char b) {
+    Bitmap* image = new Bitmap(1, 1);
+    image->setPixel(0, 0, r, g, b);
+    image->resize(4, 4);
+    return image;
+}
+
+SWidget* makeImage(const char* skin) {
+    SWidget* w = new SWidget();
+    w->name = skin;
+    w->normalBitmap = loadNamedBitmap(skin);
+    return w;
+}
+
+SWidget* makeButton(const char* skin, SCallback callback) {
+    SWidget* w = makeImage(skin);
+    deriveStateBitmaps(w);
+    if (callback)
+        w->callbacks.push_back(callback);
+    return w;
+}
+
+// Centred on 3W/4, bottom edge 4 pixels above the bottom of the area.
+void placeAtBottomOfRightHalf(SWidget* w) {
+    w->setX(0);
+    w->xBitmapWidthFactor = -0.5;
+    w->xScreenWidthFactor = 0.75;
+    w->setY(0);
+    w->y = -4;
+    w->yBitmapHeightFactor = -1;
+    w->yScreenHeightFactor = 1;
+    w->fitBitmap();
+}
+
+// Along the bottom of the left half, 16 pixels in from either side.
+void placeColourMenu(SMenu* menu) {
+    menu->marginX = 4;
+    menu->marginY = 4;
+    menu->setX(16);
+    menu->setY(0);
+    menu->setWidth(0);
+    menu->width = -32;
+    menu->widthScreenWidthFactor = 0.5;
+    menu->setHeight(32);
+    menu->y = -32;
+    menu->yScreenHeightFactor = 1;
+    menu->multiSelect = false;
+    for (SCore* item : menu->children)
+        if (menu->indexOf(item) >= 0)
+            menu->setRemovable(item, false);
+}
+
+// Centred on W/4 with its top at H + top.
+SSlider* makeSkinSlider(int top) {
+    SSlider* s = new SSlider(true);
+    s->setWidth(160);
+    s->setX(0);
+    s->x = -(s->pixelWidth() / 2);
+    s->xScreenWidthFactor = 0.25;
+    s->setY(top);
+    s->yScreenHeightFactor = 1;
+    s->opacity = 0;
+    // Range and value before any callback, so building runs none.
+    s->setRange(-1, 1);
+    s->setValue(0);
+    return s;
+}
+
+SWidget* makeSkinLabel(const char* skin, int top) {
+    SWidget* w = makeImage(skin);
+    w->fitBitmap();
+    w->setX(0);
+    w->x = -(w->pixelWidth() / 2);
+    w->xScreenWidthFactor = 0.25;
+    w->setY(top);
+    w->yScreenHeightFactor = 1;
+    w->opacity = 0;
+    return w;
+}
+
+// A labelled vertical slider of the left column.
+SPacker* makeSliderRow(const char* skin, SSlider*& slider, double value, SSliderCallback callback) {
+    SPacker* row = new SPacker();
+    row->horizontal = true;
+    row->setWidth(64);
+    row->setHeight(128);
+    row->spacing = 0;
+    row->add(makeImage(skin));
+    slider = new SSlider(false);
+    slider->setHeight(128);
+    slider->setRange(0, 1);
+    slider->setValue(value);
+    slider->setCallback(callback);
+    row->add(slider);
+    return row;
+}
+
+// A page of the tab control; the part menus fill it.
+SMenu* makePage(const char* type) {
+    SMenu* menu = new SMenu();
+    menu->name = type;
+    return menu;
+}
+
+void headSizeChanged(SSlider*, int, double value) {
+    avatarState().headSize = value;
+    rebuildScene();
+}
+
+// Show and hide leave a widget that is in the middle of a fade alone; fade
+// in and out restart a fade unless the widget is already at its end.
+void show(SCore* w) {
+    if (w && w->opacity == 0)
+        addAnimator(w, fadeIn, true);
+}
+void hide(SCore* w) {
+    if (w && w->opacity == 1)
+        addAnimator(w, fadeOut, true);
+}
+void fadeWidgetIn(SCore* w) {
+    if (w && w->opacity != 1)
+        addAnimator(w, fadeIn, true);
+}
+void fadeWidgetOut(SCore* w) {
+    if (w && w->opacity != 0)
+        addAnimator(w, fadeOut, true);
+}
+void showIf(SCore* w, bool condition) {
+    if (condition)
+        show(w);
+    else
+        hide(w);
+}
+
+double faceCreatorOpacity() {
+    // The face creator is not on this screen yet; it counts as away.
+    return 0;
+}
+
+void updateSkinSlider(SSlider* slider, SWidget* label) {
+    if (!slider || !label)
+        return;
+    const AvatarState& a = avatarState();
+    const bool wanted = a.bodyPresent && a.targetBody && a.faceNumber != -1;
+    if (wanted && slider->opacity == 0) {
+        addAnimator(slider, fadeIn, true);
+        addAnimator(label, fadeIn, true);
+    } else if (!wanted && slider->opacity == 1) {
+        addAnimator(slider, fadeOut, true);
+        addAnimator(label, fadeOut, true);
+    }
+}
+
+} // namespace
+
+int currentTabPage() {
+    const STab* tab = mainScreen().tabControl;
+    return tab ? tab->pages.getIndex() : -1;
+}
+
+const char* guidePageAddress() {
+    static std::string address;
+    address = shopUrl("/SW/guide.html");
+    return address.c_str();
+}
+
+void openGuidePage(SWidget*, int) { openWithSystem(guidePageAddress()); }
+
+void buildMainScreen(int width, int height) {
+    MainScreenState& s = mainScreen();
+    AvatarState& a = avatarState();
+
+    setSkinFolder("Resources/");
+    loadDefaultParts();
+
+    // The one reusable message dialog; its users set it up before showing.
+    s.messageDialog = new SDialog();
+    s.messageDialog->setup(loadNamedBitmap("upload_mess_bots"), false, nullptr);
+    modalGroup()->add(s.messageDialog);
+    s.messageDialog->opacity = 0;
+
+    s.viewer = new Viewer();
+    s.viewer->fillParent();
+    s.viewer->setWidth(0);
+    s.viewer->widthParentWidthFactor = 0.5;
+    mainViewer = s.viewer;
+
+    s.hairColorMenu = makePage("hair_color");
+    placeColourMenu(s.hairColorMenu);
+    s.hairColorMenu->opacity = 0;
+    s.basisColorMenu = makePage("basis_color");
+    placeColourMenu(s.basisColorMenu);
+    s.basisColorMenu->opacity = 0;
+
+    s.skinBrightnessSlider = makeSkinSlider(-64);
+    s.brightnessLabel = makeSkinLabel("skin_brightness", -88);
+    s.skinContrastSlider = makeSkinSlider(-24);
+    s.contrastLabel = makeSkinLabel("skin_contrast", -40);
+
+    // The tab area: five tab buttons over one page per kind of part.
+    s.tabArea = new SGroup();
+    s.tabControl = new STab();
+    s.tabControl->tabs.spacing = 0;
+    s.faceMenu = makePage("face");
+    s.bodyMenu = makePage("body");
+    s.hairMenu = makePage("hair");
+    s.faceAccMenu = makePage("face_acc");
+    s.basisMenu = makePage("basis");
+    SMenu* pages[] = {s.faceMenu, s.bodyMenu, s.hairMenu, s.faceAccMenu, s.basisMenu};
+    for (int i = 0; i < 5; ++i) {
+        pages[i]->opacity = i == 0 ? 1 : 0;
+        const std::string n = std::to_string(i + 1);
+        SWidget* button = new SWidget();
+        button->name = "tab_" + n;
+        button->normalBitmap = loadNamedBitmap(("tab_" + n).c_str());
+        button->unsensibleBitmap = loadNamedBitmap(("tab_current_" + n).c_str());
+        deriveStateBitmaps(button);
+        s.tabControl->tabs.add(button);
+    }
+    for (SMenu* page : pages)
+        s.tabControl->pages.add(page);
+    s.tabControl->fillParent();
+    s.tabControl->setX(0);
+    s.tabControl->xScreenWidthFactor = 0.5;
+    s.tabControl->setWidth(0);
+    s.tabControl->widthScreenWidthFactor = 0.5;
+    s.tabControl->height = -32;
+
+    s.greyBand = new SWidget();
+    s.greyBand->name = "grey_band";
+    s.greyBand->normalBitmap = makeFlatBitmap(128, 128, 128);
+    s.greyBand->fillParent();
+    s.greyBand->setX(0);
+    s.greyBand->xParentWidthFactor = 0.5;
+    s.greyBand->setWidth(0);
+    s.greyBand->widthParentWidthFactor = 0.5;
+    s.greyBand->setHeight(62);
+
+    s.eraseButton = makeButton("face_erase", nullptr);
+    placeAtBottomOfRightHalf(s.eraseButton);
+    s.eraseButton->opacity = 0;
+    s.tshirtButton = makeButton("tshirt", nullptr);
+    placeAtBottomOfRightHalf(s.tshirtButton);
+    s.tshirtButton->opacity = 0;
+
+    SGroup* top = topGroup();
+    top->add(s.tshirtButton);
+    top->add(s.eraseButton);
+    top->add(s.tabArea);
+    s.tabArea->add(s.tabControl);
+    s.tabArea->add(s.greyBand);
+
+    s.launchButton = makeButton("button_1", nullptr);
+    s.launchButton->name = "launchFaceCreator";
+    SPacker* headRow = makeSliderRow("head_size", s.headSizeSlider, a.headSize, headSizeChanged);
+    SPacker* zoomRow = makeSliderRow("zoom", s.zoomSlider, s.viewer->zoom, viewerZoomSet);
+    mainZoomSlider = s.zoomSlider;
+
+    s.uploadButton = makeButton("upload_button", nullptr);
+    s.uploadButton->x = -10;
+    s.uploadButton->xBitmapWidthFactor = -1;
+    s.uploadButton->xScreenWidthFactor = 0.5;
+    s.uploadButton->y = 32;
+    s.sideViewButton = makeButton("viewer_axis", viewerSideViewPressed);
+    s.sideViewButton->x = 70;
+    s.sideViewButton->y = 10;
+    s.helpButton = makeButton("help", openGuidePage);
+    s.helpButton->x = 10;
+    s.helpButton->y = 10;
+
+    SPacker* column = new SPacker();
+    column->horizontal = false;
+    column->vAlign = 0;
+    column->spacing = 16;
+    column->setX(10);
+    column->setWidth(110);
+    column->add(s.launchButton);
+    column->add(headRow);
+    column->add(zoomRow);
+    s.leftColumn = column;
+
+    s.frontArrow = makeImage("front_arrow");
+    s.frontArrow->isSensible = false;
+    s.frontArrow->x = 64;
+    s.frontArrow->y = -173;
+    s.frontArrow->yScreenHeightFactor = 0.5;
+    s.viewerArrow = makeImage("viewer_arrow");
+    s.viewerArrow->isSensible = false;
+    s.viewerArrow->x = 60;
+    s.viewerArrow->xScreenWidthFactor = 0.2;
+    s.viewerArrow->y = 150;
+    s.viewerArrow->yScreenHeightFactor = 0.5;
+
+    for (SCore* w : std::initializer_list<SCore*>{s.hairColorMenu, s.basisColorMenu, s.skinBrightnessSlider,
+                                                  s.skinContrastSlider, s.brightnessLabel, s.contrastLabel,
+                                                  s.helpButton, s.uploadButton, s.sideViewButton})
+        top->add(w);
+    top->add(s.frontArrow);
+    addAnimator(s.frontArrow, timedFadeOut7, false);
+    top->add(s.viewerArrow);
+    addAnimator(s.viewerArrow, timedFadeOut7, false);
+    top->add(column);
+    top->add(s.viewer);
+
+    s.logo = showModalMessage("logo", makeVeil(1));
+
+    requestRedraw();
+    setScreenSize(width, height);
+}
+
+void animationStep() {
+    MainScreenState& s = mainScreen();
+    AvatarState& a = avatarState();
+
+    // 1. Hover follows widgets that appear or vanish under a still pointer.
+    ++s.tickCounter;
+    if (s.tickCounter % 64 == 0)
+        mouseMove(pointerX, pointerY);
+
+    // 2. The default figure enters the view on the first tick.
+    if (s.viewer) {
+        if (!s.firstTickDone) {
+            applyDefaultFace();
+            applyDefaultBody();
+            rebuildScene();
+            s.firstTickDone = true;
+        }
+        s.viewer->manipulator->hoverCheck();
+    }
+
+    // 3, 4.
+    runAnimators();
+    updateManipulationTarget(currentTabPage());
+
+    const double creator = faceCreatorOpacity();
+
+    // 5. Upload only for a saved face on a catalogue body, creator away.
+    showIf(s.uploadButton, !(a.faceNumber == -1 || a.bodyId == -1 || creator != 0));
+
+    // 9. Launch only while the built-in face is shown and the creator is away.
+    const bool offerLaunch = creator == 0 && !(a.facePresent && a.faceNumber != -1);
+    if (offerLaunch)
+        show(s.launchButton);
+    if (!offerLaunch)
+        hide(s.launchButton);
+
+    // 11. The erase button belongs to the faces page.
+    if (a.faceNumber != -1) {
+        if (currentTabPage() != 0)
+            fadeWidgetOut(s.eraseButton);
+        else
+            fadeWidgetIn(s.eraseButton);
+    }
+
+    // 12, 13.
+    showIf(s.hairColorMenu, a.hairPresent && a.targetHair);
+    showIf(s.basisColorMenu, a.basisPresent && a.targetBasis);
+
+    // 14.
+    updateSkinSlider(s.skinBrightnessSlider, s.brightnessLabel);
+
+    // 15. Only bodies 1 and 3 carry a print, and only on the bodies page.
+    if (currentTabPage() == 1 && (a.bodyId == 1 || a.bodyId == 3))
+        fadeWidgetIn(s.tshirtButton);
+    else
+        fadeWidgetOut(s.tshirtButton);
+
+    // 16.
+    updateSkinSlider(s.skinContrastSlider, s.contrastLabel);
+}
+
+void mainScreenKeyPressed(int) {}
+
+void mainScreenFileOffered(const char*) {}

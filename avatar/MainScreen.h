@@ -1,0 +1,74 @@
+#pragma once
+
+// The program's one screen: the viewer with its column of controls on the
+// left, the tab area with one page per kind of part on the right (the face
+// creator covers it while a face is made), the small buttons, the skin
+// sliders and colour menus, and the dialogs in "modal". buildMainScreen
+// makes the tree once; animationStep keeps the context-dependent controls
+// shown or hidden on every tick.
+
+class FaceCreator;
+class SDialog;
+class SGroup;
+class SMenu;
+class SSlider;
+class STab;
+class SWidget;
+class Viewer;
+
+// Pointers to the screen's widgets, set by buildMainScreen and valid until
+// the process ends. Other modules reach the controls through them.
+struct MainScreenState {
+    Viewer* viewer = nullptr;
+    FaceCreator* faceCreator = nullptr;
+    SDialog* messageDialog = nullptr;
+    SGroup* tabArea = nullptr;
+    STab* tabControl = nullptr;
+    SMenu* faceMenu = nullptr;
+    SMenu* bodyMenu = nullptr;
+    SMenu* hairMenu = nullptr;
+    SMenu* faceAccMenu = nullptr;
+    SMenu* basisMenu = nullptr;
+    SMenu* hairColorMenu = nullptr;
+    SMenu* basisColorMenu = nullptr;
+    SSlider* skinBrightnessSlider = nullptr;
+    SSlider* skinContrastSlider = nullptr;
+    SWidget* brightnessLabel = nullptr;
+    SWidget* contrastLabel = nullptr;
+    SSlider* headSizeSlider = nullptr;
+    SSlider* zoomSlider = nullptr;
+    SWidget* eraseButton = nullptr;
+    SWidget* tshirtButton = nullptr;
+    SWidget* launchButton = nullptr;
+    SWidget* uploadButton = nullptr;
+    SWidget* helpButton = nullptr;
+    SWidget* sideViewButton = nullptr;
+    SWidget* frontArrow = nullptr;
+    SWidget* viewerArrow = nullptr;
+    SGroup* leftColumn = nullptr;
+    SWidget* greyBand = nullptr;
+    SWidget* logo = nullptr;
+    int tickCounter = 0;
+    bool firstTickDone = false;
+};
+
+MainScreenState& mainScreen();
+
+// Builds the whole tree for a width x height drawing area, shows the
+// start-up logo and stores the size as the drawing-area size. Run once.
+void buildMainScreen(int width, int height);
+
+// One tick of the screen (every 10 ms timer and every idle event).
+void animationStep();
+
+// Key presses are ignored; dropped files go to the face creator.
+void mainScreenKeyPressed(int key);
+void mainScreenFileOffered(const char* path);
+
+// The current page of the tab control (0 faces, 1 bodies, 2 hair, 3 face
+// accessories, 4 bases); -1 before the first draw picks one.
+int currentTabPage();
+
+// The guide page's address and the help button's action.
+const char* guidePageAddress();
+void openGuidePage(SWidget* button, int code);
