@@ -24,6 +24,13 @@ MainScreenState& mainScreen() {
 
 namespace {
 
+// Normal and current look of the five tab buttons.
+const char* const kTabSkins[5][2] = {{"tab_1", "tab_current_1"},
+                                     {"tab_2", "tab_current_2"},
+                                     {"tab_3", "tab_current_3"},
+                                     {"tab_4", "tab_current_4"},
+                                     {"tab_5", "tab_current_5"}};
+
 // A 4 x 4 picture of one colour, made from one pixel as the other flat
 // pictures of the program are.
 Bitmap* makeFlatBitmap(unsigned char r, unsigned char g, unsigned char b) {
@@ -237,11 +244,10 @@ void buildMainScreen(int width, int height) {
     SMenu* pages[] = {s.faceMenu, s.bodyMenu, s.hairMenu, s.faceAccMenu, s.basisMenu};
     for (int i = 0; i < 5; ++i) {
         pages[i]->opacity = i == 0 ? 1 : 0;
-        const std::string n = std::to_string(i + 1);
         SWidget* button = new SWidget();
-        button->name = "tab_" + n;
-        button->normalBitmap = loadNamedBitmap(("tab_" + n).c_str());
-        button->unsensibleBitmap = loadNamedBitmap(("tab_current_" + n).c_str());
+        button->name = kTabSkins[i][0];
+        button->normalBitmap = loadNamedBitmap(kTabSkins[i][0]);
+        button->unsensibleBitmap = loadNamedBitmap(kTabSkins[i][1]);
         deriveStateBitmaps(button);
         s.tabControl->tabs.add(button);
     }

@@ -49,17 +49,21 @@ Mesh bigTriangle(bool withUv) {
     t.v[2] = 2;
     m.triangles = {t};
     if (withUv)
-        m.textureCoordinates = {Point(0.9, 0.9, 0), Point(0.9, 0.9, 0), Point(0.9, 0.9, 0)};
+        m.textureCoordinates = {Point(0.5, 0.5, 0), Point(0.5, 0.5, 0), Point(0.5, 0.5, 0)};
     return m;
 }
 
-// 2 x 2: red first texel, the others blue.
+// 4 x 4, blue inside, red at the first texel. Linear filtering with
+// repeat wrapping mixes the first texel with the other three corners at
+// (0, 0), so they are red too; (0.5, 0.5) lies among the blue ones.
 Bitmap firstTexelRed() {
-    Bitmap b(2, 2);
-    for (int y = 0; y < 2; ++y)
-        for (int x = 0; x < 2; ++x)
+    Bitmap b(4, 4);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
             b.setPixel(x, y, 0, 0, 255);
-    b.setPixel(0, 0, 255, 0, 0);
+    for (int y : {0, 3})
+        for (int x : {0, 3})
+            b.setPixel(x, y, 255, 0, 0);
     return b;
 }
 
@@ -177,7 +181,7 @@ TEST_F(ViewerTest, MeshWithoutTextureCoordinatesShowsTheFirstTexel) {
         bool withUv;
         int r, g, b;
     };
-    // With coordinates (0.9, 0.9) the last texel shows; without, the first.
+    // With coordinates (0.5, 0.5) the inner texels show; without, the first.
     const Case cases[] = {{false, 255, 0, 0}, {true, 0, 0, 255}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.withUv ? "with coordinates" : "without coordinates");
@@ -189,7 +193,8 @@ TEST_F(ViewerTest, MeshWithoutTextureCoordinatesShowsTheFirstTexel) {
         Bitmap texture = firstTexelRed();
         v->addObject(&mesh, &texture);
         v->draw();
-        EXPECT_TRUE(nearColour(gl.pixel(32, 24), c.r, c.g, c.b, 8));
+        const OffscreenGL::Pixel p = gl.pixel(32, 24);
+        EXPECT_TRUE(nearColour(p, c.r, c.g, c.b, 8)) << int(p.r) << "," << int(p.g) << "," << int(p.b);
         v->clear();
     }
 }
