@@ -1,8 +1,9 @@
 #include "avatar/AvatarState.h"
 
+#include "avatar/Appearance.h"
 #include "avatar/MainScreen.h"
 #include "viewer/Viewer.h"
-#include "viewer/ViewerManipulator.h"
+#include "face/Manipulator.h"
 #include "widgets/SSlider.h"
 #include "widgets/SWidgets.h"
 
@@ -37,17 +38,6 @@ void resetSkinSliders() {
             s->setValue(0);
 }
 
-// The body is shown scaled about a point near the neck, so that a larger
-// head size grows the body towards the feet.
-void scaleBodyByHeadSize() {
-    AvatarState& a = avatarState();
-    a.bodyMesh = a.bodySourceMesh;
-    const double s = 0.25 + 0.75 * a.headSize;
-    const Point p(0, -0.2, -0.25);
-    for (Point& v : a.bodyMesh.vertices)
-        v = (v - p) * s + p;
-}
-
 } // namespace
 
 void clearManipulationTarget() {
@@ -71,6 +61,7 @@ void applyDefaultFace() {
     a.headScale = 1.0;
     a.headTranslation = kHeadTranslation;
     resetSkinSliders();
+    updateBodyTexture();
     clearManipulationTarget();
     if (SWidget* erase = mainScreen().eraseButton)
         erase->opacity = 0;
@@ -89,7 +80,7 @@ void applyDefaultBody() {
     a.zeroBody = false;
     a.headTranslation = kHeadTranslation;
     resetSkinSliders();
-    scaleBodyByHeadSize();
+    updateBodyScale();
     clearManipulationTarget();
 }
 

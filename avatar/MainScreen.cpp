@@ -1,11 +1,18 @@
 #include "avatar/MainScreen.h"
 
+#include "avatar/Appearance.h"
 #include "avatar/AvatarState.h"
+#include "face/FaceCreator.h"
+#include "face/FaceState.h"
+#include "face/FaceSteps.h"
+#include "face/ImageAreaSelector.h"
+#include "face/Manipulator.h"
+#include "face/PhotoPrep.h"
 #include "images/Bitmap.h"
 #include "shell/DesktopServices.h"
 #include "upload/ShopAddress.h"
 #include "viewer/Viewer.h"
-#include "viewer/ViewerManipulator.h"
+#include "face/Manipulator.h"
 #include "widgets/Effects.h"
 #include "widgets/SDialog.h"
 #include "widgets/SMenu.h"
@@ -139,7 +146,15 @@ SMenu* makePage(const char* type) {
 
 void headSizeChanged(SSlider*, int, double value) {
     avatarState().headSize = value;
+    updateBodyScale();
     rebuildScene();
+}
+
+// The face creator's launch also brings the figure close, so the new head
+// is seen large when it arrives.
+void zoomInOnLaunch(SWidget*, int) {
+    if (Viewer* v = mainScreen().viewer)
+        addAnimator(v, zoomInStep, true);
 }
 
 // Show and hide leave a widget that is in the middle of a fade alone; fade
@@ -168,8 +183,8 @@ void showIf(SCore* w, bool condition) {
 }
 
 double faceCreatorOpacity() {
-    // The face creator is not on this screen yet; it counts as away.
-    return 0;
+    const FaceCreator* creator = mainScreen().faceCreator;
+    return creator ? creator->opacity : 0;
 }
 
 void updateSkinSlider(SSlider* slider, SWidget* label) {
@@ -208,11 +223,24 @@ void buildMainScreen(int width, int height) {
     setSkinFolder("Resources/");
     loadDefaultParts();
 
+    ImageAreaSelector* selector = new ImageAreaSelector();
+    selector->opacity = 0;
+    setImageAreaSelector(selector);
+
     // The one reusable message dialog; its users set it up before showing.
     s.messageDialog = new SDialog();
     s.messageDialog->setup(loadNamedBitmap("upload_mess_bots"), false, nullptr);
     modalGroup()->add(s.messageDialog);
     s.messageDialog->opacity = 0;
+
+    s.faceCreator = new FaceCreator();
+    s.faceCreator->opacity = 0;
+    s.faceCreator->fillScreen();
+    s.faceCreator->setX(0);
+    s.faceCreator->xScreenWidthFactor = 0.5;
+    s.faceCreator->setY(0);
+    s.faceCreator->setWidth(0);
+    s.faceCreator->widthScreenWidthFactor = 0.5;
 
     s.viewer = new Viewer();
     s.viewer->fillParent();
@@ -278,14 +306,16 @@ void buildMainScreen(int width, int height) {
     s.tshirtButton->opacity = 0;
 
     SGroup* top = topGroup();
+    top->add(s.faceCreator);
     top->add(s.tshirtButton);
     top->add(s.eraseButton);
     top->add(s.tabArea);
     s.tabArea->add(s.tabControl);
     s.tabArea->add(s.greyBand);
 
-    s.launchButton = makeButton("button_1", nullptr);
+    s.launchButton = makeButton("button_1", wizardButtonHandler);
     s.launchButton->name = "launchFaceCreator";
+    s.launchButton->callbacks.push_back(zoomInOnLaunch);
     SPacker* headRow = makeSliderRow("head_size", s.headSizeSlider, a.headSize, headSizeChanged);
     SPacker* zoomRow = makeSliderRow("zoom", s.zoomSlider, s.viewer->zoom, viewerZoomSet);
     mainZoomSlider = s.zoomSlider;
@@ -371,6 +401,13 @@ void animationStep() {
     // 5. Upload only for a saved face on a catalogue body, creator away.
     showIf(s.uploadButton, !(a.faceNumber == -1 || a.bodyId == -1 || creator != 0));
 
+    // 8.
+    if (s.faceCreator && s.faceCreator->opacity == 1) {
+        faceCreatorTick();
+        if (faceState().redrawRequest)
+            requestRedraw();
+    }
+
     // 9. Launch only while the built-in face is shown and the creator is away.
     const bool offerLaunch = creator == 0 && !(a.facePresent && a.faceNumber != -1);
     if (offerLaunch)
@@ -405,4 +442,4 @@ void animationStep() {
 
 void mainScreenKeyPressed(int) {}
 
-void mainScreenFileOffered(const char*) {}
+void mainScreenFileOffered(const char* path) { offerDroppedFile(path); }

@@ -1,6 +1,6 @@
 #include "viewer/Viewer.h"
 
-#include "viewer/ViewerManipulator.h"
+#include "face/Manipulator.h"
 
 #include "images/Bitmap.h"
 #include "widgets/SSlider.h"
@@ -92,7 +92,7 @@ void transformInto(const std::vector<Point>& in, const Affine& a, std::vector<Po
     }
 }
 
-void manipulatorChangeHandler(InertManipulator* m) {
+void manipulatorChangeHandler(Manipulator* m) {
     if (Viewer* v = reinterpret_cast<Viewer*>(getProperty(m, "Viewer")))
         v->manipulatorChanged();
 }
@@ -129,7 +129,7 @@ void viewHalfExtents(int w, int h, double zoom, double& halfX, double& halfY) {
     }
 }
 
-Viewer::Viewer() : manipulator(new InertManipulator()) {
+Viewer::Viewer() : manipulator(new Manipulator()) {
     background.normalBitmap = loadNamedBitmap("viewer_background");
     background.isSensible = false;
     manipulator->opacity = 0;

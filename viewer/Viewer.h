@@ -18,7 +18,7 @@
 #include <vector>
 
 class Bitmap;
-class InertManipulator;
+class Manipulator;
 class SSlider;
 
 // A transform (rotation R, uniform scale s, translation t) mapping p to
@@ -91,7 +91,7 @@ public:
     Point boundsMinimum;
     Point boundsMaximum;
     SWidget background;
-    InertManipulator* manipulator;
+    Manipulator* manipulator;
     double zoom = 0.75;
 
 private:

@@ -1,5 +1,5 @@
 #include "viewer/Viewer.h"
-#include "viewer/ViewerManipulator.h"
+#include "face/Manipulator.h"
 
 #include "OffscreenGL.h"
 #include "images/Bitmap.h"
@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 namespace {
 
@@ -288,6 +289,77 @@ TEST_F(ViewerTest, ManipulatorChangeWritesTheComposedPlacementBack) {
         EXPECT_NEAR(got.z, expected.z, 1e-5);
     }
     EXPECT_NEAR(accS, s0 * mS, 1e-12);
+}
+
+// The centre of the manipulator's handle called name, in drawing-area pixels.
+bool handleCentre(Manipulator* m, const char* name, int& x, int& y) {
+    for (SCore* c : m->children)
+        if (c->name == name) {
+            x = c->pixelX() + c->pixelWidth() / 2;
+            y = c->pixelY() + c->pixelHeight() / 2;
+            return true;
+        }
+    return false;
+}
+
+TEST_F(ViewerTest, DraggingTheManipulatorMovesTheObjectInFigureSpace) {
+    struct Case {
+        const char* handle;
+        int dx, dy;
+    };
+    // A translation drag, a scale corner pulled outwards and a turn on the
+    // horizontal rotation slider.
+    const Case cases[] = {{"_manipulator_translation", 12, -9},
+                          {"_manipulator_scale_3", 10, 10},
+                          {"_manipulator_rotationX", 25, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.handle);
+        resetToolkitForTesting();
+        OffscreenGL gl(240, 240);
+        ASSERT_TRUE(gl.isOk());
+        Viewer* v = makeViewer(240, 240);
+        topGroup()->add(v);
+        Quaternion headR(30, Point(0, 1, 0.5));
+        double headS = 0.8;
+        Point headT(0, 0.1, -0.15);
+        Quaternion accR(-20, Point(1, 0, 0));
+        double accS = 0.5;
+        Point accT(0.05, 0.2, 0.1);
+        Mesh face = bigTriangle(true), acc = bigTriangle(true);
+        Bitmap tex = firstTexelRed();
+        v->addObject(&face, &tex, false, false, &headR, &headS, &headT, nullptr, nullptr, nullptr);
+        v->addObject(&acc, &tex, true, true, &accR, &accS, &accT, &headR, &headS, &headT);
+        v->draw();  // the manipulator learns the matrices and places its handles
+        const Quaternion r0 = accR;
+        const double s0 = accS;
+        const Point t0 = accT;
+
+        int x = 0, y = 0;
+        ASSERT_TRUE(handleCentre(v->manipulator, c.handle, x, y));
+        if (std::string(c.handle) == "_manipulator_rotationX")
+            x -= 10;  // beside the slider's cursor, on its track
+        ASSERT_TRUE(mouseDown(x, y));
+        ASSERT_NE(pressedWidget, v) << "the press went to the handle";
+        for (int k = 1; k <= 4; ++k)
+            mouseMove(x + c.dx * k / 4, y + c.dy * k / 4);
+        mouseUp(x + c.dx, y + c.dy);
+
+        double deg, ax, ay, az, ms, tx, ty, tz;
+        v->manipulator->getPlacement(deg, ax, ay, az, ms, tx, ty, tz);
+        const Quaternion mR(deg, Point(ax, ay, az));
+        const Point mT(tx, ty, tz);
+        const bool moved = deg != 0 || ms != 1 || mT != Point(0, 0, 0);
+        EXPECT_TRUE(moved) << "the drag changed the manipulator";
+        const Point probes[] = {Point(0, 0, 0), Point(1, 0, 0), Point(0, 1, 0), Point(0.3, -0.2, 0.9)};
+        for (const Point& p : probes) {
+            const Point expected = turn(mR, ms, mT, turn(headR, headS, headT, turn(r0, s0, t0, p)));
+            const Point got = turn(headR, headS, headT, turn(accR, accS, accT, p));
+            EXPECT_NEAR(got.x, expected.x, 1e-4);
+            EXPECT_NEAR(got.y, expected.y, 1e-4);
+            EXPECT_NEAR(got.z, expected.z, 1e-4);
+        }
+        v->clear();
+    }
 }
 
 TEST_F(ViewerTest, MovingTheHeadCarriesEverythingOnItsPlacement) {

@@ -1,0 +1,265 @@
+// The main screen built once in a working folder that links the committed
+// resources; animationStep is then run over avatar states and tab pages.
+#include "avatar/MainScreen.h"
+
+#include "OffscreenGL.h"
+#include "TempDir.h"
+#include "avatar/AvatarState.h"
+#include "face/FaceCreator.h"
+#include "shell/DesktopServices.h"
+#include "viewer/Viewer.h"
+#include "widgets/SMenu.h"
+#include "widgets/SSlider.h"
+#include "widgets/STab.h"
+#include "widgets/SWidgets.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+namespace {
+
+class MainScreenTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        work = new TempDir();
+        std::error_code ec;
+        std::filesystem::create_directory_symlink(QUIBLI_SOURCE_DIR "/Resources", work->file("Resources"), ec);
+        std::filesystem::create_directory_symlink(QUIBLI_SOURCE_DIR "/Models", work->file("Models"), ec);
+        std::filesystem::create_directory(work->file("Documents"), ec);
+        chdir = new ScopedChdir(work->path());
+        gl = new OffscreenGL(704, 576);
+        buildMainScreen(704, 576);
+        animationStep();  // the first tick puts the default figure in
+    }
+    static void TearDownTestSuite() {
+        delete gl;
+        delete chdir;
+        delete work;
+    }
+    static TempDir* work;
+    static ScopedChdir* chdir;
+    static OffscreenGL* gl;
+};
+TempDir* MainScreenTest::work = nullptr;
+ScopedChdir* MainScreenTest::chdir = nullptr;
+OffscreenGL* MainScreenTest::gl = nullptr;
+
+void runTicks(int n) {
+    for (int i = 0; i < n; ++i)
+        animationStep();
+}
+
+TEST_F(MainScreenTest, BuildsEveryChildInItsPlace) {
+    MainScreenState& s = mainScreen();
+    ASSERT_NE(s.viewer, nullptr);
+    EXPECT_EQ(mainViewer, s.viewer);
+    EXPECT_EQ(screenWidth, 704);
+    EXPECT_EQ(screenHeight, 576);
+    // Front to back under "top".
+    const SGroup* top = topGroup();
+    ASSERT_GE(top->children.size(), 4u);
+    EXPECT_EQ(top->children[0], s.faceCreator);
+    EXPECT_EQ(top->children.back(), s.viewer);
+    EXPECT_EQ(top->children[top->children.size() - 2], s.leftColumn);
+
+    struct Case {
+        const char* what;
+        const SCore* widget;
+        int x, y, w, h;
+    };
+    const Case cases[] = {
+        {"viewer: the left half", s.viewer, 0, 0, 352, 576},
+        {"face creator: the right half", s.faceCreator, 352, 0, 352, 576},
+        {"tab control: right half less 32 at the bottom", s.tabControl, 352, 0, 352, 544},
+        {"hair colour menu", s.hairColorMenu, 16, 544, 320, 32},
+        {"basis colour menu", s.basisColorMenu, 16, 544, 320, 32},
+        {"grey band", s.greyBand, 352, 0, 352, 62},
+        {"left column", s.leftColumn, 10, 0, 110, 576},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(c.widget->pixelX(), c.x);
+        EXPECT_EQ(c.widget->pixelY(), c.y);
+        EXPECT_EQ(c.widget->pixelWidth(), c.w);
+        EXPECT_EQ(c.widget->pixelHeight(), c.h);
+    }
+    // Centred on W/4 with their tops 64 and 24 above the bottom.
+    EXPECT_EQ(s.skinBrightnessSlider->pixelX() + s.skinBrightnessSlider->pixelWidth() / 2, 176);
+    EXPECT_EQ(s.skinBrightnessSlider->pixelY(), 576 - 64);
+    EXPECT_EQ(s.skinContrastSlider->pixelY(), 576 - 24);
+    // Right edge 10 pixels left of the middle; help and side view at the top.
+    EXPECT_EQ(s.uploadButton->pixelX() + s.uploadButton->pixelWidth(), 352 - 10);
+    EXPECT_EQ(s.helpButton->pixelX(), 10);
+    EXPECT_EQ(s.sideViewButton->pixelX(), 70);
+    // The erase and t-shirt buttons share the bottom of the right half.
+    for (const SWidget* w : {s.eraseButton, s.tshirtButton}) {
+        EXPECT_EQ(w->pixelX() + w->pixelWidth() / 2, 528);
+        EXPECT_EQ(w->pixelY() + w->pixelHeight(), 576 - 4);
+    }
+    // Five tabs over the face page and the four part pages.
+    EXPECT_EQ(s.tabControl->tabs.children.size(), 5u);
+    ASSERT_EQ(s.tabControl->pages.children.size(), 5u);
+    const char* pageNames[] = {"face", "body", "hair", "face_acc", "basis"};
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(s.tabControl->pages.children[size_t(i)]->name, pageNames[i]);
+    EXPECT_EQ(s.zoomSlider->getValue(), 0.75);
+    EXPECT_EQ(s.headSizeSlider->getValue(), 0.5);
+}
+
+TEST_F(MainScreenTest, FirstTickShowsTheDefaultFigure) {
+    const AvatarState& a = avatarState();
+    EXPECT_TRUE(a.facePresent);
+    EXPECT_EQ(a.faceNumber, -1);
+    EXPECT_EQ(a.bodyId, -1);
+    EXPECT_FALSE(a.defaultFaceMesh1.vertices.empty());
+    EXPECT_FALSE(a.defaultBodyMesh.vertices.empty());
+    // Two face meshes and the body; nothing selectable.
+    EXPECT_EQ(mainScreen().viewer->objectCount(), 3);
+    EXPECT_EQ(mainScreen().viewer->selected, -1);
+    unsigned char r, g, b;
+    a.faceTexture1.getPixel(3, 3, r, g, b);
+    EXPECT_EQ(r, 200);
+    EXPECT_EQ(a.faceTexture1.getWidth(), 4);
+}
+
+struct Expect {
+    double upload, launch, erase, tshirt, hairColour, basisColour, skin;
+};
+
+TEST_F(MainScreenTest, ContextControlsFollowTheFigureAndThePage) {
+    struct Case {
+        const char* what;
+        int faceNumber;
+        int bodyId;
+        bool hair;
+        bool basis;
+        int page;
+        double creator;
+        Expect expect;
+    };
+    const Case cases[] = {
+        {"default figure", -1, -1, false, false, 0, 0, {0, 1, 0, 0, 0, 0, 0}},
+        {"saved face on the faces page", 2, -1, false, false, 0, 0, {0, 0, 1, 0, 0, 0, 0}},
+        {"saved face on the hair page", 2, -1, false, false, 2, 0, {0, 0, 0, 0, 0, 0, 0}},
+        {"saved face on body 0: upload offered", 2, 0, false, false, 0, 0, {1, 0, 1, 0, 0, 0, 0}},
+        {"creator fading in takes the upload away", 2, 0, false, false, 0, 0.3, {0, 0, 1, 0, 0, 0, 0}},
+        {"catalogue body with the default face", -1, 2, false, false, 1, 0, {0, 1, 0, 0, 0, 0, 0}},
+        {"body 1 on the bodies page: t-shirt and skin", 2, 1, false, false, 1, 0, {1, 0, 0, 1, 0, 0, 1}},
+        {"body 3 on the bodies page", 2, 3, false, false, 1, 0, {1, 0, 0, 1, 0, 0, 1}},
+        {"body 2 has no print", 2, 2, false, false, 1, 0, {1, 0, 0, 0, 0, 0, 1}},
+        {"body 1 on the faces page", 2, 1, false, false, 0, 0, {1, 0, 1, 0, 0, 0, 0}},
+        {"hair chosen: its colours instead of the skin", 2, 1, true, false, 2, 0, {1, 0, 0, 0, 1, 0, 0}},
+        {"basis chosen", 2, 1, false, true, 4, 0, {1, 0, 0, 0, 0, 1, 0}},
+        {"default face keeps the skin sliders away", -1, 1, false, false, 1, 0, {0, 1, 0, 1, 0, 0, 0}},
+    };
+    MainScreenState& s = mainScreen();
+    AvatarState& a = avatarState();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        a.facePresent = true;
+        a.faceNumber = c.faceNumber;
+        a.bodyPresent = true;
+        a.bodyId = c.bodyId;
+        a.hairPresent = c.hair;
+        a.hairId = c.hair ? 1 : -1;
+        a.basisPresent = c.basis;
+        a.basisId = c.basis ? 0 : -1;
+        clearManipulationTarget();
+        s.tabControl->pages.setIndex(c.page);
+        s.faceCreator->opacity = c.creator;
+        // Start every control at the far end from where it should arrive.
+        const struct {
+            SCore* w;
+            double want;
+        } controls[] = {{s.uploadButton, c.expect.upload},        {s.launchButton, c.expect.launch},
+                        {s.eraseButton, c.expect.erase},          {s.tshirtButton, c.expect.tshirt},
+                        {s.hairColorMenu, c.expect.hairColour},   {s.basisColorMenu, c.expect.basisColour},
+                        {s.skinBrightnessSlider, c.expect.skin}, {s.brightnessLabel, c.expect.skin},
+                        {s.skinContrastSlider, c.expect.skin},   {s.contrastLabel, c.expect.skin}};
+        for (const auto& k : controls)
+            k.w->opacity = 1 - k.want;
+        // The erase button is left alone with the default face; switching
+        // to it hides the button directly.
+        if (c.faceNumber == -1)
+            s.eraseButton->opacity = 0;
+        runTicks(24);
+        EXPECT_EQ(s.uploadButton->opacity, c.expect.upload);
+        EXPECT_EQ(s.launchButton->opacity, c.expect.launch);
+        EXPECT_EQ(s.eraseButton->opacity, c.expect.erase);
+        EXPECT_EQ(s.tshirtButton->opacity, c.expect.tshirt);
+        EXPECT_EQ(s.hairColorMenu->opacity, c.expect.hairColour);
+        EXPECT_EQ(s.basisColorMenu->opacity, c.expect.basisColour);
+        EXPECT_EQ(s.skinBrightnessSlider->opacity, c.expect.skin);
+        EXPECT_EQ(s.brightnessLabel->opacity, c.expect.skin);
+        EXPECT_EQ(s.skinContrastSlider->opacity, c.expect.skin);
+        EXPECT_EQ(s.contrastLabel->opacity, c.expect.skin);
+    }
+    s.faceCreator->opacity = 0;
+    s.tabControl->pages.setIndex(0);
+}
+
+TEST_F(MainScreenTest, UploadButtonFadesOutAboutTenTicksAfterTheDefaultFigure) {
+    MainScreenState& s = mainScreen();
+    AvatarState& a = avatarState();
+    a.faceNumber = -1;
+    a.bodyId = -1;
+    s.uploadButton->opacity = 1;
+    int ticks = 0;
+    while (s.uploadButton->opacity != 0 && ticks < 50) {
+        animationStep();
+        ++ticks;
+    }
+    // One tick registers the fade, ten take a tenth each; the rounding of
+    // ten tenths leaves a rest that one more step clears.
+    EXPECT_LE(ticks, 12);
+    EXPECT_EQ(s.uploadButton->opacity, 0);
+}
+
+TEST_F(MainScreenTest, HoverFollowsAButtonAppearingUnderAStillPointer) {
+    MainScreenState& s = mainScreen();
+    AvatarState& a = avatarState();
+    a.faceNumber = -1;
+    a.bodyId = -1;
+    s.faceCreator->opacity = 0;
+    // The start-up logo would hold the pointer in "modal".
+    for (SCore* c : modalGroup()->children)
+        c->opacity = 0;
+    // The pointer rests on the help button while nothing else moves.
+    SWidget* help = s.helpButton;
+    help->opacity = 0;
+    const int hx = help->pixelX() + help->pixelWidth() / 2, hy = help->pixelY() + help->pixelHeight() / 2;
+    mouseMove(hx, hy);
+    EXPECT_NE(hoveredWidget, help);
+    help->opacity = 1;
+    int ticks = 0;
+    while (hoveredWidget != help && ticks < 200) {
+        animationStep();
+        ++ticks;
+    }
+    EXPECT_EQ(hoveredWidget, help);
+    EXPECT_LE(ticks, 64);
+    mouseMove(-1, -1);
+}
+
+TEST_F(MainScreenTest, SkinSlidersResetWithTheDefaultFaceWithoutRunningTheirCallbacksAtBuild) {
+    MainScreenState& s = mainScreen();
+    EXPECT_EQ(s.skinBrightnessSlider->min, -1);
+    EXPECT_EQ(s.skinBrightnessSlider->max, 1);
+    s.skinBrightnessSlider->setValue(0.5);
+    avatarState().skinBrightness = 0.5;
+    applyDefaultFace();
+    EXPECT_EQ(s.skinBrightnessSlider->getValue(), 0);
+    EXPECT_EQ(avatarState().skinBrightness, 0);
+    EXPECT_EQ(s.eraseButton->opacity, 0);
+    rebuildScene();
+}
+
+TEST(MainScreenGuide, AddressIsTheShopsGuidePage) {
+    const std::string address = guidePageAddress();
+    EXPECT_EQ(address.rfind("http://", 0), 0u);
+    EXPECT_EQ(address.substr(address.size() - 14), "/SW/guide.html");
+}
+
+}  // namespace
