@@ -83,6 +83,7 @@ public:
 #endif
 
 private:
+    friend bool decodeImageFile(const char* path, Bitmap& out);
     // Takes ownership of a malloc'd block holding w x h pixels of the current
     // channel count.
     void adoptPixels(unsigned char* block, int w, int h);

@@ -46,7 +46,9 @@ std::string& djpegPath() {
     return path;
 }
 
-bool copyFile(const char* from, const char* to) {
+}  // namespace
+
+bool copyFileContents(const char* from, const char* to) {
     FILE* in = std::fopen(from, "rb");
     if (!in)
         return false;
@@ -64,6 +66,8 @@ bool copyFile(const char* from, const char* to) {
     return std::fclose(out) == 0 && ok;
 }
 
+namespace {
+
 bool endsWith(const std::string& s, const char* tail) {
     const size_t n = std::strlen(tail);
     return s.size() >= n && s.compare(s.size() - n, n, tail) == 0;
@@ -71,7 +75,7 @@ bool endsWith(const std::string& s, const char* tail) {
 
 bool importThroughConverters(const char* path, int& width, int& height, unsigned char*& pixels, bool& hasAlpha) {
     const std::string tmpIn = converterInputName(path);
-    if (!copyFile(path, tmpIn.c_str())) {
+    if (!copyFileContents(path, tmpIn.c_str())) {
         FileMgr::remove(tmpIn.c_str());  // a copy cut short, e.g. on a full disk
         return false;
     }
@@ -124,6 +128,7 @@ std::string converterInputName(const char* importedPath) {
 void setPixdownProgram(const std::string& path) { pixdownPath() = path; }
 const std::string& pixdownProgram() { return pixdownPath(); }
 void setJpegConverterProgram(const std::string& path) { djpegPath() = path; }
+const std::string& jpegConverterProgram() { return djpegPath(); }
 
 bool runProgramAndWait(const std::string& program, const char* const* args) {
     pid_t pid;
@@ -141,10 +146,11 @@ bool runProgramAndWait(const std::string& program, const char* const* args) {
     return !(WIFEXITED(status) && WEXITSTATUS(status) == 127);
 }
 
-bool importImage(const char* path, int& width, int& height, unsigned char*& pixels, bool& hasAlpha) {
-    width = height = 0;
-    pixels = nullptr;
-    hasAlpha = false;
+namespace {
+
+// Decodes a file with the desktop image library into a malloc'd block (see
+// importImage), without any size rule.
+bool decodeWithLibrary(const char* path, int& width, int& height, unsigned char*& pixels, bool& hasAlpha) {
     initImageHandlers();
     wxLogNull quiet;
 
@@ -153,13 +159,6 @@ bool importImage(const char* path, int& width, int& height, unsigned char*& pixe
         return false;
     const bool alpha = image.HasAlpha();
     const int w = image.GetWidth(), h = image.GetHeight();
-    if (w <= 1 || h <= 1)
-        return false;
-    if (w > kMaxDirectWidth || h > kMaxDirectHeight) {
-        image.Destroy();
-        return importThroughConverters(path, width, height, pixels, hasAlpha);
-    }
-
     const size_t count = size_t(w) * h;
     unsigned char* block = static_cast<unsigned char*>(std::malloc(count * (alpha ? 4 : 3) + 1));
     if (!block)
@@ -180,6 +179,41 @@ bool importImage(const char* path, int& width, int& height, unsigned char*& pixe
     height = h;
     pixels = block;
     hasAlpha = alpha;
+    return true;
+}
+
+}  // namespace
+
+bool importImage(const char* path, int& width, int& height, unsigned char*& pixels, bool& hasAlpha) {
+    width = height = 0;
+    pixels = nullptr;
+    hasAlpha = false;
+    int w, h;
+    unsigned char* block;
+    bool alpha;
+    if (!decodeWithLibrary(path, w, h, block, alpha))
+        return false;
+    if (w <= 1 || h <= 1 || w > kMaxDirectWidth || h > kMaxDirectHeight) {
+        std::free(block);
+        if (w <= 1 || h <= 1)
+            return false;
+        return importThroughConverters(path, width, height, pixels, hasAlpha);
+    }
+    width = w;
+    height = h;
+    pixels = block;
+    hasAlpha = alpha;
+    return true;
+}
+
+bool decodeImageFile(const char* path, Bitmap& out) {
+    int w, h;
+    unsigned char* block;
+    bool alpha;
+    if (!decodeWithLibrary(path, w, h, block, alpha))
+        return false;
+    out.setTransparencyFlag(alpha);
+    out.adoptPixels(block, w, h);
     return true;
 }
 

@@ -2,6 +2,8 @@
 
 #include <string>
 
+class Bitmap;
+
 // The main program's image-file seam to the desktop image library, and the
 // import of large photos through the outside converters.
 
@@ -14,6 +16,10 @@ void initImageHandlers();
 // the caller owns. Images 1 pixel wide or high fail; images larger than
 // 1368 x 1024 go through the outside converters and arrive halved.
 bool importImage(const char* path, int& width, int& height, unsigned char*& pixels, bool& hasAlpha);
+
+// Decodes any format the library reads, whatever its size (no converter
+// path); false leaves out untouched.
+bool decodeImageFile(const char* path, Bitmap& out);
 
 // Writes packed R, G, B pixels in the format named by the path's ending
 // (".jpg", ".jpeg", ".png", ".bmp", ".gif", ".tif", ".tiff", in lower or
@@ -29,6 +35,11 @@ void setPixdownProgram(const std::string& path);
 const std::string& pixdownProgram();
 // The JPEG converter, looked up on PATH unless set to a path.
 void setJpegConverterProgram(const std::string& path);
+const std::string& jpegConverterProgram();
+
+// Copies a file byte for byte; false when either file cannot be opened or a
+// write fails.
+bool copyFileContents(const char* from, const char* to);
 
 // Runs a program from an argument vector (no shell) and waits for it.
 // Returns false when it could not be started.

@@ -33,7 +33,7 @@ inline constexpr const char* kSkinNames[] = {
     "faceCreator_tips_1", "faceCreator_tips_2", "faceCreator_tips_3",
     "faceCreator_tips_4", "faceCreator_tips_5", "faceCreator_tips_6",
     "faceCreator_tips_7", "faceCreator_tips_8", "faceCreator_tips_9",
-    "mask_photo",
+    "mask_photo", "photo_unusable_mess",
     // Order upload.
     "upload_2_inches", "upload_3_inches", "upload_4_inches", "upload_6_inches",
     "upload_shop_button", "progress_background", "progress_bar",

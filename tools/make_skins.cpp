@@ -714,6 +714,19 @@ void makeDialogs() {
                  64, 40, 12, 15, FontStyle::Regular, kMuted);
         save("upload_mess_failed", c);
     }
+    {
+        // Shown in the message dialog when a chosen or dropped file cannot
+        // be a photo of the face creator.
+        Canvas c(300, 110);
+        Mask ic(300, 110);
+        iconWarning(ic, 30, 32, 40);
+        c.fill(ic, kRed);
+        textLeft(c, {"This file cannot be used", "as a photo"}, 64, 10, 14.5f, 17, FontStyle::Bold, kInk);
+        textLeft(c, wrapText("Please choose a JPEG, PNG, HEIC, WebP, BMP, GIF or TIFF picture of at most 100 megapixels.",
+                             228, 12, FontStyle::Regular),
+                 64, 50, 12, 15, FontStyle::Regular, kMuted);
+        save("photo_unusable_mess", c);
+    }
 }
 
 void makeIcon() {
