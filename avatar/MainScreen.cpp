@@ -232,6 +232,7 @@ void buildMainScreen(int width, int height) {
     s.messageDialog->setup(loadNamedBitmap("upload_mess_bots"), false, nullptr);
     modalGroup()->add(s.messageDialog);
     s.messageDialog->opacity = 0;
+    setPhotoRefusedHandler(showPhotoRefused);
 
     s.faceCreator = new FaceCreator();
     s.faceCreator->opacity = 0;
@@ -443,3 +444,12 @@ void animationStep() {
 void mainScreenKeyPressed(int) {}
 
 void mainScreenFileOffered(const char* path) { offerDroppedFile(path); }
+
+void showPhotoRefused(const char*) {
+    SDialog* dialog = mainScreen().messageDialog;
+    if (!dialog)
+        return;
+    dialog->setup(loadNamedBitmap("photo_unusable_mess"), false, nullptr);
+    dialog->show();
+    requestRedraw();
+}

@@ -64,6 +64,9 @@ void animationStep();
 // Key presses are ignored; dropped files go to the face creator.
 void mainScreenKeyPressed(int key);
 void mainScreenFileOffered(const char* path);
+// Tells the user, in the message dialog, that a chosen or dropped file
+// cannot be used as a photo.
+void showPhotoRefused(const char* path);
 
 // The current page of the tab control (0 faces, 1 bodies, 2 hair, 3 face
 // accessories, 4 bases); -1 before the first draw picks one.

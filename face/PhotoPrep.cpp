@@ -6,14 +6,34 @@
 #include "face/ImageStore.h"
 #include "face/PhotoTexture.h"
 #include "images/Bitmap.h"
+#include "images/PhotoFile.h"
 #include "widgets/Skins.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <memory>
+#include <string>
 
 namespace {
 
 bool tooSmall(const Bitmap& b) { return b.getWidth() <= 1 || b.getHeight() <= 1; }
+
+PhotoRefusedHandler& refusedHandler() {
+    static PhotoRefusedHandler handler = nullptr;
+    return handler;
+}
+
+// A file the user chose or dropped: turned upright, or refused with a word
+// to the user. False leaves photo empty.
+bool loadUserPhoto(const char* path, Bitmap& photo) {
+    std::string why;
+    if (loadPhoto(path, photo, &why) && !tooSmall(photo))
+        return true;
+    std::printf("Photo '%s' cannot be used: %s\n", path, why.empty() ? "too small" : why.c_str());
+    if (PhotoRefusedHandler handler = refusedHandler())
+        handler(path);
+    return false;
+}
 
 // The resampled copy of "mask_photo", kept for the next photo.
 Bitmap& overlayScratch() {
@@ -94,16 +114,20 @@ void setPhotoFromFile(const char* path) {
 }
 
 void offerDroppedFile(const char* path) {
-    if (loadOffered())
-        setPhotoFromFile(path);
+    if (!loadOffered() || !path || !*path)
+        return;
+    Bitmap photo;
+    if (loadUserPhoto(path, photo))
+        setPhoto(photo);
 }
+
+void setPhotoRefusedHandler(PhotoRefusedHandler handler) { refusedHandler() = handler; }
 
 void openPhoto(const char* path) {
     if (!path || !*path)
         return;
     std::unique_ptr<Bitmap> photo(new Bitmap);
-    photo->load(path);
-    if (tooSmall(*photo))
+    if (!loadUserPhoto(path, *photo))
         return;
     if (ImageAreaSelector* selector = imageAreaSelector())
         selector->open(std::move(photo));

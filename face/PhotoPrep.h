@@ -12,16 +12,23 @@ class Bitmap;
 constexpr int kPhotoSheetSize = 512;
 constexpr unsigned char kPhotoBackground = 242;
 
-// The load button's file-chooser callback: loads the file and opens the
-// area selector with it. A null or empty path (a cancelled chooser), an
-// unreadable file or an image 1 pixel wide or high does nothing.
+// The load button's file-chooser callback: loads the file turned upright by
+// its orientation and opens the area selector with it. A null or empty path
+// (a cancelled chooser) does nothing; a file that cannot be a photo (not an
+// image, damaged, too large, 1 pixel wide or high) changes nothing but is
+// reported to the refused-photo handler.
 void openPhoto(const char* path);
 // Loads the file and sets it as the current step's photo without the
 // selector. Unreadable files and 1-pixel images store nothing.
 void setPhotoFromFile(const char* path);
-// A dropped file: taken as the photo only while the load button is
-// offered (photo steps, no page slide).
+// A dropped file: taken as the photo, like a chosen one but without the
+// selector, only while the load button is offered (photo steps, no page
+// slide).
 void offerDroppedFile(const char* path);
+// Who tells the user that a chosen or dropped file cannot be a photo (the
+// main screen's message dialog); null tells nobody.
+using PhotoRefusedHandler = void (*)(const char* path);
+void setPhotoRefusedHandler(PhotoRefusedHandler handler);
 // Prepares the image and stores it as the current step's photo, setting
 // the photo's present flag and aspect; at steps other than the two photo
 // steps nothing happens. Binds the photo texture and asks for a redraw.
