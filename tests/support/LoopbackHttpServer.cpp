@@ -36,6 +36,10 @@ LoopbackHttpServer::LoopbackHttpServer(const Options& options) : host(options.ho
         args.push_back("--file");
         args.push_back(options.expectedFile);
     }
+    if (!options.saveFileTo.empty()) {
+        args.push_back("--save");
+        args.push_back(options.saveFileTo);
+    }
     std::vector<char*> argv;
     for (std::string& a : args)
         argv.push_back(&a[0]);

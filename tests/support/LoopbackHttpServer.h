@@ -11,10 +11,13 @@ class LoopbackHttpServer {
 public:
     struct Options {
         std::string scenario;  // "ok_with_id", "ok_without_id", "ok_and_failed", "no_ok",
-                               // "close_at_once", "never_answers"
+                               // "close_at_once", "never_answers", "garbage" (binary noise)
         std::string host = "127.0.0.1";  // the name the client is told to use
         std::string identifier;
         std::string expectedFile;  // bytes the file part must carry; empty for none
+        // Where to store the file part that arrives (then not compared with
+        // expectedFile); empty for none.
+        std::string saveFileTo = "";
     };
 
     // Starts the server and waits (bounded) until it listens.

@@ -5,7 +5,9 @@ It listens on a free port, prints "PORT <n>", takes one connection, checks
 the received order upload byte for byte against the request it expects
 (rebuilt here from the identifier and the file given on the command line),
 answers as the scenario says, prints "CHECK ok" or "CHECK bad: <why>" and
-exits. Standard library only.
+exits. With --save instead of --file it takes whatever file part arrives,
+stores it for the test to inspect and checks the rest of the request byte for
+byte. Standard library only.
 """
 
 import argparse
@@ -22,6 +24,9 @@ REPLIES = {
     "ok_and_failed": b"<html><body>_OK_ but unpacking failed</body></html>",
     "no_ok": b"<html><body>order stored</body></html>",
 }
+
+# Not HTTP at all: binary noise with NUL bytes and no marker word.
+GARBAGE = bytes((i * 37 + 11) % 256 for i in range(700))
 
 
 def expected_request(authority, identifier, contents):
@@ -77,6 +82,16 @@ def receive_request(conn):
     return data
 
 
+def received_file(got):
+    """The file part of a received request, or None when it has no such part."""
+    start_marker = b"Content-Transfer-Encoding: binary" + CRLF + CRLF
+    tail = CRLF + b"--" + BOUNDARY + b"--" + CRLF + CRLF
+    start = got.find(start_marker)
+    if start < 0 or not got.endswith(tail):
+        return None
+    return got[start + len(start_marker):len(got) - len(tail)]
+
+
 def describe_difference(got, want):
     at = next((i for i in range(min(len(got), len(want))) if got[i] != want[i]), min(len(got), len(want)))
     return "first difference at byte %d of %d (expected %d): got %r, want %r" % (
@@ -86,10 +101,11 @@ def describe_difference(got, want):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--scenario", required=True,
-                        choices=sorted(REPLIES) + ["close_at_once", "never_answers"])
+                        choices=sorted(REPLIES) + ["close_at_once", "never_answers", "garbage"])
     parser.add_argument("--host", default="127.0.0.1", help="host name the client was told to use")
     parser.add_argument("--identifier", default="")
     parser.add_argument("--file", help="file whose bytes the client must send")
+    parser.add_argument("--save", help="store the received file part here instead of checking it")
     args = parser.parse_args()
 
     listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
@@ -112,8 +128,12 @@ def main():
         with open(args.file, "rb") as f:
             contents = f.read()
     authority = ("%s:%d" % (args.host, port)).encode()
-    want = expected_request(authority, args.identifier.encode(), contents)
     got = receive_request(conn)
+    if args.save:
+        contents = received_file(got) or b""
+        with open(args.save, "wb") as f:
+            f.write(contents)
+    want = expected_request(authority, args.identifier.encode(), contents)
     verdict = "CHECK ok" if got == want else "CHECK bad: " + describe_difference(got, want)
 
     if args.scenario == "never_answers":
@@ -123,6 +143,8 @@ def main():
                 pass
         except (socket.timeout, ConnectionError):
             verdict += " (client never hung up)"
+    elif args.scenario == "garbage":
+        conn.sendall(GARBAGE)
     else:
         reply_body = REPLIES[args.scenario] if got == want else b"request check failed"
         conn.sendall(b"HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nConnection: close\r\n"

@@ -1,0 +1,163 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cmath>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "OrderFixtures.h"
+#include "TempDir.h"
+#include "upload/OrderPackage.h"
+
+namespace {
+
+void unionBox(const std::vector<Mesh>& meshes, Point& low, Point& high) {
+    std::vector<Point> all;
+    for (const Mesh& m : meshes)
+        all.insert(all.end(), m.vertices.begin(), m.vertices.end());
+    Mesh::boundingBox(all, low, high);
+}
+
+}  // namespace
+
+TEST(PackageName, PadsTheNumberToSixDigits) {
+    struct Case { int number; const char* name; const char* firstTexture; const char* secondTexture; };
+    const Case cases[] = {
+        {4217, "Quibli_004217", "Quibli_004217_0.jpg", "Quibli_004217_1.jpg"},
+        {0, "Quibli_000000", "Quibli_000000_0.jpg", "Quibli_000000_1.jpg"},
+        {99998, "Quibli_099998", "Quibli_099998_0.jpg", "Quibli_099998_1.jpg"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.number);
+        const std::string id = packageName(c.number);
+        EXPECT_EQ(id, c.name);
+        EXPECT_EQ(textureFileName(id, 0), c.firstTexture);
+        EXPECT_EQ(textureFileName(id, 1), c.secondTexture);
+    }
+}
+
+TEST(OrderPlacement, FigureStandsCentredAtTheOrderedHeight) {
+    // The figure is 1.8 units tall; the printer wants inches x 2.54 cm, in metres.
+    struct Case { double inches; double height; };
+    const Case cases[] = {{2, 0.0508}, {3, 0.0762}, {4, 0.1016}, {6, 0.1524}};
+    const std::vector<OrderPart> figure = tinyFigure();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.inches);
+        const OrderPlacement placement = orderPlacement(figure, c.inches);
+        std::vector<Mesh> placed;
+        for (const OrderPart& part : figure)
+            placed.push_back(placedMesh(part.mesh, placement));
+        Point low, high;
+        unionBox(placed, low, high);
+        const double tolerance = 1e-6;
+        EXPECT_NEAR(high.y - low.y, c.height, tolerance);
+        EXPECT_NEAR(low.y, 0, tolerance);
+        EXPECT_NEAR(low.x + high.x, 0, tolerance);
+        EXPECT_NEAR(low.z + high.z, 0, tolerance);
+    }
+}
+
+TEST(OrderPlacement, PartsWithoutGeometryDoNotStretchTheBox) {
+    std::vector<OrderPart> figure = tinyFigure();
+    figure.insert(figure.begin(), OrderPart{"empty", Mesh(), Bitmap()});
+    const OrderPlacement placement = orderPlacement(figure, 4);
+    EXPECT_NEAR(placement.offset.y, 0.2, 1e-6);
+    EXPECT_NEAR(placement.scale * 1.8, 0.1016, 1e-6);
+}
+
+TEST(OrderPlacement, FlatFigureGetsNoScale) {
+    const std::vector<OrderPart> figure = {{"flat", slab(Point(0, 1, 0), Point(1, 1, 1)), makeLetterF()}};
+    EXPECT_EQ(orderPlacement(figure, 4).scale, 0.0);
+    EXPECT_EQ(orderPlacement({}, 4).scale, 0.0);
+}
+
+// A part without texture (a base before its colour is chosen) is drawn
+// untextured: the scene names no file that the package would lack.
+TEST(PackageFiles, PartWithoutTextureIsWrittenUntextured) {
+    TempDir dir;
+    std::vector<OrderPart> figure = tinyFigure();
+    figure[1].texture = Bitmap();
+    std::vector<std::string> files;
+    std::string reason;
+    ASSERT_TRUE(writePackageFiles(figure, 4, dir.path() + "/", "Quibli_000007", files, reason)) << reason;
+    const std::vector<std::string> expected = {dir.file("Quibli_000007.wrl"), dir.file("Quibli_000007_0.jpg"),
+                                               dir.file("Quibli_000007_2.jpg")};
+    EXPECT_EQ(files, expected);
+
+    std::string output;
+    const int status = runForOutput({"tovrmlx3d", dir.file("Quibli_000007.wrl")}, output);
+    if (status == kNotRun)
+        GTEST_SKIP() << "tovrmlx3d (Debian package view3dscene) is not installed";
+    ASSERT_EQ(status, 0) << output;
+    EXPECT_EQ(countOf(output, "Shape {"), 3u) << output;
+    EXPECT_EQ(countOf(output, "ImageTexture"), 2u) << output;
+    EXPECT_EQ(output.find("Quibli_000007_1.jpg"), std::string::npos) << output;
+}
+
+TEST(PackageFiles, ArchiveStoresTexturesAndDeflatesTheScene) {
+    TempDir dir;
+    std::vector<std::string> files;
+    std::string reason;
+    ASSERT_TRUE(writePackageFiles(tinyFigure(), 4, dir.path() + "/", "Quibli_004217", files, reason)) << reason;
+    ASSERT_TRUE(zipPackage(files, dir.file("out_data"), reason)) << reason;
+
+    std::map<std::string, ZipEntry> entries;
+    ASSERT_TRUE(readZip(dir.file("out_data"), entries));
+    ASSERT_EQ(entries.size(), files.size());
+    for (const std::string& path : files) {
+        const std::string name = path.substr(path.rfind('/') + 1);
+        SCOPED_TRACE(name);
+        ASSERT_EQ(entries.count(name), 1u);
+        EXPECT_EQ(entries[name].bytes, readFileBytes(path));
+        const bool isJpeg = name.size() > 4 && name.compare(name.size() - 4, 4, ".jpg") == 0;
+        EXPECT_EQ(entries[name].method, isJpeg ? ZIP_CM_STORE : ZIP_CM_DEFLATE);
+    }
+}
+
+// Whatever keeps a package from being complete makes the build fail, so the
+// order is never sent half made.
+TEST(PackageFiles, IncompletePackageFails) {
+    struct Case {
+        const char* what;
+        std::vector<OrderPart> parts;
+        const char* blockedName;  // made a directory, so no file can take its place
+        bool failsInZip;
+    };
+    const Case cases[] = {
+        {"no parts", {}, nullptr, false},
+        {"only empty parts", {{"empty", Mesh(), makeLetterF()}}, nullptr, false},
+        {"scene blocked", tinyFigure(), "Quibli_000001.wrl", false},
+        {"texture blocked", tinyFigure(), "Quibli_000001_2.jpg", false},
+        {"archive blocked", tinyFigure(), "out_data", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        if (c.blockedName) {
+            ASSERT_EQ(mkdir(dir.file(c.blockedName).c_str(), 0700), 0);
+        }
+        std::vector<std::string> files;
+        std::string reason;
+        const bool written = writePackageFiles(c.parts, 4, dir.path() + "/", "Quibli_000001", files, reason);
+        if (!c.failsInZip) {
+            EXPECT_FALSE(written);
+            EXPECT_FALSE(reason.empty());
+            continue;
+        }
+        ASSERT_TRUE(written) << reason;
+        EXPECT_FALSE(zipPackage(files, dir.file("out_data"), reason));
+        EXPECT_FALSE(reason.empty());
+    }
+}
+
+TEST(PackageFiles, VanishedFileLeavesNoArchive) {
+    TempDir dir;
+    std::vector<std::string> files;
+    std::string reason;
+    ASSERT_TRUE(writePackageFiles(tinyFigure(), 4, dir.path() + "/", "Quibli_000002", files, reason)) << reason;
+    files.push_back(dir.file("Quibli_000002_9.jpg"));
+    EXPECT_FALSE(zipPackage(files, dir.file("out_data"), reason));
+    EXPECT_FALSE(fileExists(dir.file("out_data")));
+}

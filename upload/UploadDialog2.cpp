@@ -1,0 +1,180 @@
+#include "upload/UploadDialog2.h"
+
+#include "images/Bitmap.h"
+#include "shell/DesktopServices.h"
+#include "upload/OrderUpload.h"
+#include "widgets/Clock.h"
+#include "widgets/Effects.h"
+#include "widgets/SWidgets.h"
+#include "widgets/Skins.h"
+
+namespace {
+
+constexpr int kArrowCursor = 1;
+constexpr int kBarLeft = 60;
+constexpr int kBarWidth = 20;
+constexpr int kBarTop = 80;
+constexpr int kProgressWidth = 220;
+// The bar bounces between these positions inside the progress background.
+constexpr int kBarLow = 5;
+constexpr int kBarHigh = 195;
+constexpr double kPulseStep = 0.02;
+
+void makeButton(SWidget& button, const char* buttonName, const char* skin) {
+    button.name = buttonName;
+    button.normalBitmap = loadNamedBitmap(skin);
+    deriveStateBitmaps(&button);
+    button.fitBitmap();
+}
+
+void makeImage(SWidget& image, const char* skin) {
+    image.normalBitmap = loadNamedBitmap(skin);
+    image.isSensible = false;
+    image.fitBitmap();
+}
+
+void closeClicked(SWidget* button, int) {
+    UploadDialog2* dialog = static_cast<UploadDialog2*>(button->parent);
+    setCursorShape(kArrowCursor);
+    if (dialog->state == UploadDialog2::kUploading && isUploadRunning()) {
+        // Only the slot is released: the procedure runs to its end, and the
+        // next order waits for it (see startOrder).
+        stopUploadWorker();
+    }
+    addAnimator(dialog, fadeOut, true);
+}
+
+void shopClicked(SWidget* button, int) {
+    runResultAction();
+    addAnimator(button->parent, fadeOut, true);
+}
+
+}  // namespace
+
+UploadDialog2::UploadDialog2() {
+    makeImage(background, "upload_dialog_2");
+    makeButton(closeButton, "close", "close");
+    makeButton(shopButton, "shopButton", "upload_shop_button");
+    makeImage(progressBackground, "progress_background");
+    makeImage(progressBar, "progress_bar");
+    sendingMessage = loadNamedBitmap("upload_mess_send");
+    waitingMessage = loadNamedBitmap("upload_mess_bots");
+    successMessage = loadNamedBitmap("upload_mess_success");
+    message.normalBitmap = sendingMessage;
+    message.isSensible = false;
+    message.fitBitmap();
+    closeButton.callbacks.push_back(closeClicked);
+    shopButton.callbacks.push_back(shopClicked);
+
+    add(&closeButton);
+    add(&shopButton);
+    add(&message);
+    add(&progressBar);
+    add(&progressBackground);
+    add(&background);
+
+    const int w = background.pixelWidth();
+    const int h = background.pixelHeight();
+    x = -w / 2;
+    y = -h / 2;
+    xScreenWidthFactor = 0.5;
+    yScreenHeightFactor = 0.5;
+    width = w;
+    height = h;
+    widthParentWidthFactor = 0;
+    heightParentHeightFactor = 0;
+
+    closeButton.y = 8;
+    closeButton.x = -8;
+    closeButton.xParentWidthFactor = 1;
+    closeButton.xBitmapWidthFactor = -1;
+    progressBackground.setX(kBarLeft);
+    progressBackground.setY(kBarTop);
+    progressBackground.setWidth(kProgressWidth);
+    progressBar.setX(90);
+    progressBar.setY(kBarTop);
+    progressBar.setWidth(kBarWidth);
+    shopButton.setX(58);
+    shopButton.setY(120);
+    message.setX(185);
+    message.setY(120);
+
+    reset();
+}
+
+UploadDialog2::~UploadDialog2() = default;
+
+void UploadDialog2::reset() {
+    message.normalBitmap = sendingMessage;
+    barPosition = 0;
+    barStep = 2;
+    state = kUploading;
+    shopButton.isSensible = false;
+    progressBar.setWidth(kBarWidth);
+    progressBar.setX(kBarLeft);
+    progressBar.setY(kBarTop);
+    // Back to the bar image's own height, which the wait replaced.
+    progressBar.height = 0;
+    progressBar.heightBitmapHeightFactor = 1;
+    waitStart = 0;
+    progressBar.opacity = 1;
+}
+
+void UploadDialog2::coverProgressBackground() {
+    progressBar.setX(kBarLeft);
+    progressBar.setY(kBarTop);
+    progressBar.setWidth(kProgressWidth);
+    progressBar.setHeight(progressBackground.pixelHeight());
+}
+
+void UploadDialog2::tick() {
+    if (state == kUploading) {
+        shopButton.isSensible = false;
+        barPosition += barStep;
+        if (barPosition < kBarLow) {
+            barPosition = kBarLow;
+            if (barStep < 0)
+                barStep = 2;
+        }
+        if (barPosition > kBarHigh - 1) {
+            barPosition = kBarHigh;
+            if (barStep > 0)
+                barStep = -2;
+        }
+        progressBar.setX(barPosition + kBarLeft);
+        requestRedraw();
+        message.normalBitmap = sendingMessage;
+        waitStart = 0;
+        return;
+    }
+    if (state == kWaiting) {
+        shopButton.isSensible = false;
+        coverProgressBackground();
+        progressBar.opacity += barStep > 0 ? kPulseStep : -kPulseStep;
+        if (progressBar.opacity >= 1) {
+            progressBar.opacity = 1;
+            barStep = -2;
+        } else if (progressBar.opacity <= 0) {
+            progressBar.opacity = 0;
+            barStep = 2;
+        }
+        requestRedraw();
+        message.normalBitmap = waitingMessage;
+        const long now = clockSeconds();
+        if (waitStart == 0)
+            waitStart = now;
+        if (now - waitStart < kShopWaitSeconds)
+            return;
+        // The shop button is usable on the very tick the wait ends.
+        state = kDone;
+    }
+    if (state == kDone) {
+        setCursorShape(kArrowCursor);
+        if (!shopButton.isSensible)
+            requestRedraw();
+        shopButton.isSensible = true;
+        coverProgressBackground();
+        progressBar.opacity = 1;
+        message.normalBitmap = successMessage;
+    }
+}
