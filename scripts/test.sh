@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds and runs every test twice: once with
 # AddressSanitizer and UndefinedBehaviorSanitizer, once optimised as the
-# program ships. The gui tests start their own Xvfb. Extra arguments go to
+# program ships. The gui tests start their own Xvfb. The upload tests, which
+# drive the one worker thread, run a third time under ThreadSanitizer. Extra arguments go to
 # ctest (for example -L images, or -LE gui).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -12,6 +13,7 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 # Set before the build too: test discovery runs each test program.
 export ASAN_OPTIONS="detect_leaks=0:abort_on_error=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
 
 run_config() {
   local build=$1
@@ -27,3 +29,11 @@ run_config() {
 
 run_config "$top/build-asan" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DQUIBLI_SANITIZE=ON -- "$@"
 run_config "$top/build-release" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUIBLI_SANITIZE=OFF -- "$@"
+
+# Only the upload test program is built here: the rest of the program has no
+# second thread, and a whole third build would double the time CI takes.
+echo "== build-tsan"
+cmake -S "$top" -B "$top/build-tsan" -DQUIBLI_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" \
+  -DQUIBLI_TSAN=ON >/dev/null
+cmake --build "$top/build-tsan" -j"$(nproc)" --target upload_tests
+(cd "$top/build-tsan" && ctest --output-on-failure -j"$(nproc)" -L upload -LE gui "$@")

@@ -19,6 +19,7 @@ namespace {
 // The figurine height is given in inches; the printer reads the scene in
 // metres.
 constexpr double kMetresPerInch = 2.54 / 100;
+constexpr zip_uint32_t kSceneDeflateLevel = 1;
 
 int randomPackageNumber() {
     std::srand(static_cast<unsigned>(std::time(nullptr)));
@@ -151,7 +152,10 @@ bool zipPackage(const std::vector<std::string>& files, const std::string& archiv
             return false;
         }
         const zip_int32_t method = endsWith(path, ".jpg") ? ZIP_CM_STORE : ZIP_CM_DEFLATE;
-        if (zip_set_file_compression(archive, zip_uint64_t(index), method, 0) != 0) {
+        // The scene is megabytes of decimal numbers: the fastest deflate
+        // level packs it in a fraction of the time of the default (best)
+        // level, for an archive only about a seventh larger.
+        if (zip_set_file_compression(archive, zip_uint64_t(index), method, kSceneDeflateLevel) != 0) {
             reason = bareName(path) + " cannot be added";
             zip_discard(archive);
             return false;
