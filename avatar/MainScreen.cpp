@@ -10,7 +10,10 @@
 #include "face/PhotoPrep.h"
 #include "images/Bitmap.h"
 #include "shell/DesktopServices.h"
+#include "upload/OrderUpload.h"
 #include "upload/ShopAddress.h"
+#include "upload/UploadDialog1.h"
+#include "upload/UploadDialog2.h"
 #include "viewer/Viewer.h"
 #include "face/Manipulator.h"
 #include "widgets/Effects.h"
@@ -52,6 +55,12 @@ SWidget* makeImage(const char* skin) {
     w->name = skin;
     w->normalBitmap = loadNamedBitmap(skin);
     return w;
+}
+
+// The order dialog offers the sizes of the chosen body.
+void uploadButtonPressed(SWidget*, int) {
+    const AvatarState& a = avatarState();
+    openOrderDialog(a.bodyPresent && a.zeroBody);
 }
 
 SWidget* makeButton(const char* skin, SCallback callback) {
@@ -234,6 +243,14 @@ void buildMainScreen(int width, int height) {
     s.messageDialog->opacity = 0;
     setPhotoRefusedHandler(showPhotoRefused);
 
+    s.uploadDialog2 = new UploadDialog2();
+    s.uploadDialog2->opacity = 0;
+    modalGroup()->add(s.uploadDialog2);
+    s.uploadDialog1 = new UploadDialog1();
+    s.uploadDialog1->opacity = 0;
+    modalGroup()->add(s.uploadDialog1);
+    setUploadWidgets(s.uploadDialog1, s.uploadDialog2, s.messageDialog);
+
     s.faceCreator = new FaceCreator();
     s.faceCreator->opacity = 0;
     s.faceCreator->fillScreen();
@@ -321,7 +338,7 @@ void buildMainScreen(int width, int height) {
     SPacker* zoomRow = makeSliderRow("zoom", s.zoomSlider, s.viewer->zoom, viewerZoomSet);
     mainZoomSlider = s.zoomSlider;
 
-    s.uploadButton = makeButton("upload_button", nullptr);
+    s.uploadButton = makeButton("upload_button", uploadButtonPressed);
     s.uploadButton->x = -10;
     s.uploadButton->xBitmapWidthFactor = -1;
     s.uploadButton->xScreenWidthFactor = 0.5;
@@ -401,6 +418,9 @@ void animationStep() {
 
     // 5. Upload only for a saved face on a catalogue body, creator away.
     showIf(s.uploadButton, !(a.faceNumber == -1 || a.bodyId == -1 || creator != 0));
+
+    // 6, 7, 17. The upload's follow-up, busy cursor and dialog 2's tick.
+    uploadFrameTick();
 
     // 8.
     if (s.faceCreator && s.faceCreator->opacity == 1) {

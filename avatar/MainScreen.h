@@ -14,6 +14,8 @@ class SMenu;
 class SSlider;
 class STab;
 class SWidget;
+class UploadDialog1;
+class UploadDialog2;
 class Viewer;
 
 // Pointers to the screen's widgets, set by buildMainScreen and valid until
@@ -22,6 +24,8 @@ struct MainScreenState {
     Viewer* viewer = nullptr;
     FaceCreator* faceCreator = nullptr;
     SDialog* messageDialog = nullptr;
+    UploadDialog1* uploadDialog1 = nullptr;
+    UploadDialog2* uploadDialog2 = nullptr;
     SGroup* tabArea = nullptr;
     STab* tabControl = nullptr;
     SMenu* faceMenu = nullptr;

@@ -7,6 +7,9 @@
 #include "avatar/AvatarState.h"
 #include "face/FaceCreator.h"
 #include "shell/DesktopServices.h"
+#include "upload/UploadDialog1.h"
+#include "widgets/SDialog.h"
+#include "upload/UploadDialog2.h"
 #include "viewer/Viewer.h"
 #include "widgets/SMenu.h"
 #include "widgets/SSlider.h"
@@ -254,6 +257,43 @@ TEST_F(MainScreenTest, SkinSlidersResetWithTheDefaultFaceWithoutRunningTheirCall
     EXPECT_EQ(avatarState().skinBrightness, 0);
     EXPECT_EQ(s.eraseButton->opacity, 0);
     rebuildScene();
+}
+
+TEST_F(MainScreenTest, UploadButtonOffersTheSizesOfTheBodyAndTicksTheProgressDialog) {
+    MainScreenState& s = mainScreen();
+    const SGroup* modal = modalGroup();
+    ASSERT_GE(modal->children.size(), 3u);
+    EXPECT_EQ(modal->children[0], static_cast<SCore*>(s.messageDialog));
+    EXPECT_EQ(modal->children[1], static_cast<SCore*>(s.uploadDialog2));
+    EXPECT_EQ(modal->children[2], static_cast<SCore*>(s.uploadDialog1));
+
+    AvatarState& a = avatarState();
+    const bool oldZeroBody = a.zeroBody;
+    struct Case { bool zeroBody; const char* shown; const char* hidden; double inches; };
+    const Case cases[] = {{true, "3", "6", 2}, {false, "6", "3", 4}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.zeroBody);
+        a.zeroBody = c.zeroBody;
+        s.uploadButton->fireCallbacks(kCallbackReleaseInside);
+        runTicks(12);
+        EXPECT_EQ(s.uploadDialog1->opacity, 1);
+        EXPECT_EQ(s.uploadDialog1->sizeItem(c.shown)->opacity, 1);
+        EXPECT_EQ(s.uploadDialog1->sizeItem(c.hidden)->opacity, 0);
+        EXPECT_EQ(s.uploadDialog1->chosenInches, c.inches);
+        s.uploadDialog1->closeButton.fireCallbacks(kCallbackReleaseInside);
+        runTicks(12);
+        EXPECT_EQ(s.uploadDialog1->opacity, 0);
+    }
+    a.zeroBody = oldZeroBody;
+
+    // Fully shown, dialog 2 is ticked by the screen.
+    s.uploadDialog2->reset();
+    s.uploadDialog2->opacity = 1;
+    const int barX = s.uploadDialog2->progressBar.pixelX();
+    runTicks(1);
+    EXPECT_NE(s.uploadDialog2->progressBar.pixelX(), barX);
+    s.uploadDialog2->opacity = 0;
+    runTicks(1);
 }
 
 TEST(MainScreenGuide, AddressIsTheShopsGuidePage) {
