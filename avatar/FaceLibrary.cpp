@@ -1,14 +1,23 @@
 #include "avatar/FaceLibrary.h"
 
+#include "avatar/AvatarState.h"
+#include "avatar/Composition.h"
+#include "avatar/MainScreen.h"
 #include "geometry/Mesh.h"
 #include "images/Bitmap.h"
 #include "images/BmpFile.h"
 #include "images/FileMgr.h"
+#include "widgets/SDialog.h"
+#include "widgets/SMenu.h"
+#include "widgets/SSlider.h"
+#include "widgets/SWidgets.h"
+#include "widgets/Skins.h"
 
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <algorithm>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -62,14 +71,12 @@ bool readCounter(long long& value) {
     return true;
 }
 
-// The highest n with a file "n_face_thumbnail.bmp" in Documents/, -1 when
-// none. Any such file counts, even an empty one that an erase could not
-// delete, so that its number is not handed out again.
-long long highestThumbnailNumber() {
-    long long highest = -1;
+// Every n with a file "n_face_thumbnail.bmp" in Documents/, ascending.
+std::vector<int> thumbnailNumbers() {
+    std::vector<int> numbers;
     DIR* dir = opendir(kDocumentsFolder);
     if (!dir)
-        return highest;
+        return numbers;
     const size_t suffixLength = std::strlen(kThumbnailSuffix);
     while (const dirent* entry = readdir(dir)) {
         const char* name = entry->d_name;
@@ -82,11 +89,20 @@ long long highestThumbnailNumber() {
         if (std::strcmp(name + digits, kThumbnailSuffix) != 0 || std::strlen(name) != digits + suffixLength)
             continue;
         const long long n = leadingNumber(name);
-        if (n > highest && n < INT_MAX)
-            highest = n;
+        if (n < INT_MAX)
+            numbers.push_back(int(n));
     }
     closedir(dir);
-    return highest;
+    std::sort(numbers.begin(), numbers.end());
+    return numbers;
+}
+
+// The highest n with a thumbnail file, -1 when none. Any such file counts,
+// even an empty one that an erase could not delete, so that its number is
+// not handed out again.
+long long highestThumbnailNumber() {
+    const std::vector<int> numbers = thumbnailNumbers();
+    return numbers.empty() ? -1 : numbers.back();
 }
 
 // Flushes a written file to the disk; false when that fails.
@@ -330,4 +346,150 @@ void seedSampleFace() {
         copyFileIfMissing((std::string(kResourcesFolder) + name).c_str(),
                           (std::string(kDocumentsFolder) + name).c_str());
     syncDocumentsFolder();
+}
+
+SWidget* makeFaceMenuItem(int n) {
+    const std::string thumb = thumbnailPath(n);
+    Bitmap* picture = new Bitmap;
+    readPartTexture(thumb.c_str(), *picture);
+    SWidget* item = new SWidget;
+    item->normalBitmap = picture;
+    item->name = thumb;
+    setProperty(item, "id", n);
+    setProperty(item, "type", reinterpret_cast<intptr_t>("face"));
+    return item;
+}
+
+SMenu* buildFaceMenu() {
+    SMenu* menu = new SMenu;
+    // Only numbers with a thumbnail file can be faces; walking the folder
+    // instead of every number below the counter keeps a damaged, huge
+    // counter from stalling the start.
+    const int end = std::max(1, nextFaceNumber());
+    for (int n : thumbnailNumbers()) {
+        if (n >= end || !faceExists(n))
+            continue;
+        SWidget* item = makeFaceMenuItem(n);
+        menu->addItem(item);
+        menu->setRemovable(item, false);
+    }
+    menu->onSelect = catalogueItemChosen;
+    menu->onRemove = catalogueItemRemoved;
+    menu->multiSelect = false;
+    menu->name = "face";
+    return menu;
+}
+
+void addCreatedFace(const CreatedFace& result) {
+    if (!result.thumbnail || result.thumbnail->getWidth() <= 1)
+        return;
+    AvatarState& a = avatarState();
+    MainScreenState& screen = mainScreen();
+    a.faceMesh1 = *result.mesh1;
+    a.faceTexture1 = *result.texture1;
+    a.faceMesh2 = *result.mesh2;
+    a.faceTexture2 = *result.texture2;
+    a.facePresent = true;
+    a.headTranslation = Point(0, 0, -0.15);
+    a.skinBrightness = 0;
+    a.skinContrast = 0;
+    for (SSlider* s : {screen.skinBrightnessSlider, screen.skinContrastSlider})
+        if (s)
+            s->setValue(0);
+
+    const int n = saveFace(a.faceMesh1, a.faceTexture1, a.faceMesh2, a.faceTexture2, *result.thumbnail);
+    if (n < 0) {
+        // Nothing was added to the library; the head is shown as made.
+        rebuildScene();
+        requestRedraw();
+        return;
+    }
+    a.faceNumber = n;
+    a.faceThumbnailPath = thumbnailPath(n);
+
+    SWidget* item = makeFaceMenuItem(n);
+    SMenu* menu = screen.faceMenu;
+    if (menu) {
+        menu->addItem(item);
+        menu->setRemovable(item, true);
+    }
+    requestRedraw();
+    if (screen.eraseButton)
+        screen.eraseButton->opacity = 1;
+
+    dispatch(DispatchAction::choose, "face", n);
+
+    if (menu) {
+        for (SCore* other : menu->items.children)
+            menu->setRemovable(other, false);
+        menu->select(item);
+        menu->setRemovable(item, true);
+    }
+}
+
+namespace {
+
+int faceToErase = -1;
+SCore* itemToErase = nullptr;
+
+}  // namespace
+
+int faceAwaitingErase() { return faceToErase; }
+
+void makeEraseConfirmation(const Bitmap& thumbnail, Bitmap& picture) {
+    picture.setTransparencyFlag(false);
+    picture.reallocate(200, 200);
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 200; ++x)
+            picture.setPixel(x, y, 242, 242, 242);
+    picture.add(*loadNamedBitmap("erase_face_mess"), 10, 10);
+    // The thumbnail's white background melts into the dialog's grey.
+    Bitmap face = thumbnail;
+    for (int y = 0; y < face.getHeight(); ++y)
+        for (int x = 0; x < face.getWidth(); ++x) {
+            unsigned char r, g, b;
+            face.getPixel(x, y, r, g, b);
+            if (r > 250 && g > 250 && b > 250)
+                face.setPixel(x, y, 242, 242, 242);
+        }
+    picture.add(face, 52, 104);
+}
+
+void askEraseSelectedFace(SWidget*, int) {
+    MainScreenState& screen = mainScreen();
+    SMenu* menu = screen.faceMenu;
+    SCore* selected = nullptr;
+    if (menu)
+        for (SCore* item : menu->items.children)
+            if (menu->isSelected(item)) {
+                selected = item;
+                break;
+            }
+    if (!selected || !screen.messageDialog) {
+        requestRedraw();
+        return;
+    }
+    faceToErase = int(getProperty(selected, "id"));
+    itemToErase = selected;
+    // The dialog shows the picture for as long as it is open.
+    static Bitmap confirmation;
+    SWidget* widget = static_cast<SWidget*>(selected);
+    makeEraseConfirmation(widget->normalBitmap ? *widget->normalBitmap : Bitmap(), confirmation);
+    screen.messageDialog->setup(&confirmation, true, answerEraseFace);
+    screen.messageDialog->show();
+    requestRedraw();
+}
+
+void answerEraseFace(SWidget* button, int) {
+    const int n = faceToErase;
+    faceToErase = -1;
+    if (button && button->name == "yes" && n >= 0) {
+        dispatch(DispatchAction::remove, "face", n);
+        eraseFaceFiles(n);
+        if (itemToErase)
+            itemToErase->opacity = 0;
+        itemToErase = nullptr;
+    }
+    if (SDialog* dialog = mainScreen().messageDialog)
+        dialog->hide();
 }
