@@ -176,19 +176,6 @@ std::string finalName(int step, int n) {
 // A file that opens and holds at least one byte.
 bool isNonEmptyFile(const std::string& path) { return FileMgr::getFileSize(path.c_str()) > 0; }
 
-// The payload of a file (scrambled or plain); empty when it does not open.
-std::vector<uint8_t> readPayload(const char* path) {
-    std::vector<uint8_t> bytes;
-    FileMgr f(path, "r");
-    if (!f.isOpen())
-        return bytes;
-    uint8_t chunk[1 << 16];
-    size_t got;
-    while ((got = f.read(chunk, sizeof chunk)) > 0)
-        bytes.insert(bytes.end(), chunk, chunk + got);
-    return bytes;
-}
-
 }  // namespace
 
 int nextFaceNumber() {
@@ -270,9 +257,8 @@ void readPartTexture(const char* path, Bitmap& out) {
         return;
     // The own BMP reader fills a short file up with white; a damaged file
     // is no picture at all.
-    const std::vector<uint8_t> bytes = readPayload(path);
-    const size_t needed = size_t(kOwnBmpHeaderSize) + size_t(ownBmpRowSize(out.getWidth())) * out.getHeight();
-    if (bytes.size() < needed)
+    const long needed = long(kOwnBmpHeaderSize) + long(ownBmpRowSize(out.getWidth())) * out.getHeight();
+    if (FileMgr::getFileSize(path) < needed)
         out.resize(0, 0);
 }
 

@@ -2,6 +2,8 @@
 
 #include "avatar/Appearance.h"
 #include "avatar/AvatarState.h"
+#include "avatar/Composition.h"
+#include "avatar/FaceLibrary.h"
 #include "face/FaceCreator.h"
 #include "face/FaceState.h"
 #include "face/FaceSteps.h"
@@ -96,9 +98,8 @@ void placeColourMenu(SMenu* menu) {
     menu->y = -32;
     menu->yScreenHeightFactor = 1;
     menu->multiSelect = false;
-    for (SCore* item : menu->children)
-        if (menu->indexOf(item) >= 0)
-            menu->setRemovable(item, false);
+    for (SCore* item : menu->items.children)
+        menu->setRemovable(item, false);
 }
 
 // Centred on W/4 with its top at H + top.
@@ -114,6 +115,7 @@ SSlider* makeSkinSlider(int top) {
     // Range and value before any callback, so building runs none.
     s->setRange(-1, 1);
     s->setValue(0);
+    s->setCallback(skinSliderChanged);
     return s;
 }
 
@@ -144,19 +146,6 @@ SPacker* makeSliderRow(const char* skin, SSlider*& slider, double value, SSlider
     slider->setCallback(callback);
     row->add(slider);
     return row;
-}
-
-// A page of the tab control; the part menus fill it.
-SMenu* makePage(const char* type) {
-    SMenu* menu = new SMenu();
-    menu->name = type;
-    return menu;
-}
-
-void headSizeChanged(SSlider*, int, double value) {
-    avatarState().headSize = value;
-    updateBodyScale();
-    rebuildScene();
 }
 
 // The face creator's launch also brings the figure close, so the new head
@@ -229,6 +218,7 @@ void buildMainScreen(int width, int height) {
     MainScreenState& s = mainScreen();
     AvatarState& a = avatarState();
 
+    seedSampleFace();
     setSkinFolder("Resources/");
     loadDefaultParts();
 
@@ -266,10 +256,10 @@ void buildMainScreen(int width, int height) {
     s.viewer->widthParentWidthFactor = 0.5;
     mainViewer = s.viewer;
 
-    s.hairColorMenu = makePage("hair_color");
+    s.hairColorMenu = buildCatalogueMenu("hair_color", false);
     placeColourMenu(s.hairColorMenu);
     s.hairColorMenu->opacity = 0;
-    s.basisColorMenu = makePage("basis_color");
+    s.basisColorMenu = buildCatalogueMenu("basis_color", true);
     placeColourMenu(s.basisColorMenu);
     s.basisColorMenu->opacity = 0;
 
@@ -282,11 +272,11 @@ void buildMainScreen(int width, int height) {
     s.tabArea = new SGroup();
     s.tabControl = new STab();
     s.tabControl->tabs.spacing = 0;
-    s.faceMenu = makePage("face");
-    s.bodyMenu = makePage("body");
-    s.hairMenu = makePage("hair");
-    s.faceAccMenu = makePage("face_acc");
-    s.basisMenu = makePage("basis");
+    s.faceMenu = buildFaceMenu();
+    s.bodyMenu = buildCatalogueMenu("body", true);
+    s.hairMenu = buildCatalogueMenu("hair", true);
+    s.faceAccMenu = buildCatalogueMenu("face_acc", true);
+    s.basisMenu = buildCatalogueMenu("basis", true);
     SMenu* pages[] = {s.faceMenu, s.bodyMenu, s.hairMenu, s.faceAccMenu, s.basisMenu};
     for (int i = 0; i < 5; ++i) {
         pages[i]->opacity = i == 0 ? 1 : 0;
@@ -316,10 +306,10 @@ void buildMainScreen(int width, int height) {
     s.greyBand->widthParentWidthFactor = 0.5;
     s.greyBand->setHeight(62);
 
-    s.eraseButton = makeButton("face_erase", nullptr);
+    s.eraseButton = makeButton("face_erase", askEraseSelectedFace);
     placeAtBottomOfRightHalf(s.eraseButton);
     s.eraseButton->opacity = 0;
-    s.tshirtButton = makeButton("tshirt", nullptr);
+    s.tshirtButton = makeButton("tshirt", toggleTshirtPicture);
     placeAtBottomOfRightHalf(s.tshirtButton);
     s.tshirtButton->opacity = 0;
 

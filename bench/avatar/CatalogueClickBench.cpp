@@ -1,0 +1,109 @@
+// Times the heaviest catalogue click end to end: choosing a body while a
+// saved face, hair with a colour, three accessories and a basis with a
+// colour are on the figure. One click is the dispatch (loading the body,
+// scaling, skin colour and body texture composition, basis fitting over the
+// baked figure), the scene rebuild and the next frame of the viewer, which
+// uploads every texture again and draws the figure, on llvmpipe.
+#include "avatar/AvatarState.h"
+#include "avatar/Composition.h"
+#include "avatar/FaceLibrary.h"
+#include "avatar/MainScreen.h"
+#include "support/BestOf.h"
+#include "viewer/Viewer.h"
+#include "widgets/SWidgets.h"
+#include "widgets/Skins.h"
+
+#include <GL/osmesa.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+int main() {
+    const int width = 704, height = 576;
+    std::vector<unsigned char> buffer(size_t(width) * height * 4);
+    OSMesaContext context = OSMesaCreateContextExt(OSMESA_RGBA, 24, 0, 0, nullptr);
+    if (!context || !OSMesaMakeCurrent(context, buffer.data(), GL_UNSIGNED_BYTE, width, height)) {
+        std::printf("no offscreen GL context\n");
+        return 1;
+    }
+
+    // A working folder like the program's: the committed resources and
+    // catalogue, and a library holding the sample face.
+    std::string work = (fs::temp_directory_path() / "quibli-bench-XXXXXX").string();
+    if (!mkdtemp(work.data()))
+        return 1;
+    const std::string source = QUIBLI_SOURCE_DIR;
+    fs::create_directory_symlink(source + "/Resources", work + "/Resources");
+    fs::create_directory_symlink(source + "/Models", work + "/Models");
+    fs::create_directory(work + "/Documents");
+    fs::current_path(work);
+
+    setSkinFolder("Resources/");
+    setScreenSize(width, height);
+    seedSampleFace();
+    loadDefaultParts();
+    Viewer* viewer = new Viewer;
+    viewer->fillParent();
+    viewer->setWidth(0);
+    viewer->widthParentWidthFactor = 0.5;
+    topGroup()->add(viewer);
+    mainScreen().viewer = viewer;
+    applyDefaultFace();
+    applyDefaultBody();
+    dispatch(DispatchAction::choose, "face", 0);
+    dispatch(DispatchAction::choose, "hair", 1);
+    dispatch(DispatchAction::choose, "hair_color", 2);
+    for (int n = 0; n < 3; ++n)
+        dispatch(DispatchAction::choose, "face_acc", n);
+    dispatch(DispatchAction::choose, "basis", 0);
+    dispatch(DispatchAction::choose, "basis_color", 3);
+    viewer->draw();
+    glFinish();
+
+    int body = 0;
+    std::vector<double> times;
+    auto click = [&] {
+        body = body == 1 ? 3 : 1;
+        const auto start = std::chrono::steady_clock::now();
+        dispatch(DispatchAction::choose, "body", body);
+        viewer->draw();
+        glFinish();
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        times.push_back(took.count());
+    };
+    const double best = bestOf(20, click);
+    // The part of it before drawing: dispatch and rebuild.
+    const double dispatchOnly = bestOf(20, [&] {
+        body = body == 1 ? 3 : 1;
+        dispatch(DispatchAction::choose, "body", body);
+    });
+    std::sort(times.begin(), times.end());
+    const double median = times[times.size() / 2];
+
+    const AvatarState& a = avatarState();
+    size_t vertices = 0;
+    std::vector<const Mesh*> meshes;
+    std::vector<const Bitmap*> textures;
+    exportParts(meshes, textures);
+    for (const Mesh* m : meshes)
+        vertices += m->vertices.size();
+    std::printf("figure: %zu parts, %zu vertices, body texture %d x %d, face texture %d x %d\n", meshes.size(),
+                vertices, a.bodyTexture.getWidth(), a.bodyTexture.getHeight(), a.faceTexture1.getWidth(),
+                a.faceTexture1.getHeight());
+    std::printf("dispatch and rebuild alone: best %.1f ms\n", 1000 * dispatchOnly);
+    std::printf("body click to next frame: best %.1f ms (median %.1f ms on this machine now), goal <= 33 ms%s\n",
+                1000 * best, 1000 * median, best <= 0.033 ? "" : "  GOAL NOT MET");
+
+    fs::current_path(source);
+    std::error_code ec;
+    fs::remove_all(work, ec);
+    OSMesaDestroyContext(context);
+    return 0;
+}
