@@ -3,6 +3,8 @@
 #include "avatar/AvatarState.h"
 #include "avatar/Composition.h"
 #include "avatar/MainScreen.h"
+#include "face/FaceCreator.h"
+#include "face/FaceSteps.h"
 #include "geometry/Mesh.h"
 #include "images/Bitmap.h"
 #include "images/BmpFile.h"
@@ -366,9 +368,39 @@ SMenu* buildFaceMenu() {
     return menu;
 }
 
-void addCreatedFace(const CreatedFace& result) {
-    if (!result.thumbnail || result.thumbnail->getWidth() <= 1)
+namespace {
+
+// The photo sliders back to 0 (running their callbacks), then the creator
+// fades away.
+void closeFaceCreator() {
+    FaceCreator* creator = faceCreator();
+    if (!creator)
         return;
+    for (SSlider* s : {creator->brightnessSlider, creator->contrastSlider, creator->flashSlider})
+        if (s)
+            s->setValue(0);
+    faceCreatorCancelHandler(nullptr, 0);
+}
+
+}  // namespace
+
+void takeFinishedFace() {
+    FaceCreator* creator = faceCreator();
+    // The finished state lasts until the next launch; the head is taken
+    // once, while the creator is shown.
+    if (!creator || creator->opacity != 1 || !resultReady())
+        return;
+    Mesh mesh1, mesh2;
+    Bitmap texture1, texture2, thumbnail;
+    collectResult(mesh1, texture1, mesh2, texture2, thumbnail);
+    addCreatedFace({&mesh1, &texture1, &mesh2, &texture2, &thumbnail});
+}
+
+void addCreatedFace(const CreatedFace& result) {
+    if (!result.thumbnail || result.thumbnail->getWidth() <= 1) {
+        closeFaceCreator();
+        return;
+    }
     AvatarState& a = avatarState();
     MainScreenState& screen = mainScreen();
     a.faceMesh1 = *result.mesh1;
@@ -388,6 +420,7 @@ void addCreatedFace(const CreatedFace& result) {
         // Nothing was added to the library; the head is shown as made.
         rebuildScene();
         requestRedraw();
+        closeFaceCreator();
         return;
     }
     a.faceNumber = n;
@@ -411,6 +444,7 @@ void addCreatedFace(const CreatedFace& result) {
         menu->select(item);
         menu->setRemovable(item, true);
     }
+    closeFaceCreator();
 }
 
 namespace {

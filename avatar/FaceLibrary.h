@@ -106,6 +106,10 @@ struct CreatedFace {
 // 1 pixel means the creation was abandoned: only the closing runs.
 void addCreatedFace(const CreatedFace& result);
 
+// The main screen's tick: when the shown face creator has finished, takes
+// its result into addCreatedFace.
+void takeFinishedFace();
+
 // The "face_erase" button: asks for confirmation of erasing the selected
 // face with a picture of its thumbnail in the message dialog.
 void askEraseSelectedFace(SWidget* button, int code);

@@ -426,6 +426,9 @@ void animationStep() {
     if (!offerLaunch)
         hide(s.launchButton);
 
+    // 10. A finished head joins the library.
+    takeFinishedFace();
+
     // 11. The erase button belongs to the faces page.
     if (a.faceNumber != -1) {
         if (currentTabPage() != 0)
