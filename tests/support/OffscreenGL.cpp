@@ -20,8 +20,12 @@ OffscreenGL::OffscreenGL(int width, int height) : w(width), h(height), buffer(si
 }
 
 OffscreenGL::~OffscreenGL() {
-    if (context)
+    // The software renderer may still be drawing on its own threads; tearing
+    // the context down under them crashes.
+    if (context) {
+        glFinish();
         OSMesaDestroyContext(static_cast<OSMesaContext>(context));
+    }
 }
 
 void OffscreenGL::clear(float r, float g, float b) {
