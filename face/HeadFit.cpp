@@ -132,6 +132,23 @@ SegmentFoot footOn(const SegmentShape& s, double x, double y) {
     return f;
 }
 
+// footOn without the parameter: the same nearest point, with no square root.
+inline void nearestOn(const SegmentShape& s, double x, double y, double& nx, double& ny) {
+    if (s.dx * (x - s.px) + s.dy * (y - s.py) > 0) {
+        if (s.dx * (x - s.qx) + s.dy * (y - s.qy) <= 0) {
+            const double along = s.ux * (x - s.px) + s.uy * (y - s.py);
+            nx = s.px + s.ux * along;
+            ny = s.py + s.uy * along;
+        } else {
+            nx = s.qx;
+            ny = s.qy;
+        }
+    } else {
+        nx = s.px;
+        ny = s.py;
+    }
+}
+
 bool insidePolygon(const double polygon[kOutlinePolygonPoints][2], double x, double y) {
     bool inside = false;
     for (int i = 0, j = kOutlinePolygonPoints - 1; i < kOutlinePolygonPoints; j = i++) {
@@ -249,20 +266,27 @@ void featureWarp(Mesh& mesh, const LandmarkState& marks, const HeadFitState& fit
         double sumD = 0;
         for (int s = 0; s < kFeatureSegments; ++s) {
             const SegmentShape& src = source[s];
-            const SegmentFoot foot = footOn(src, x, y);
-            const double ex = x - foot.nx, ey = y - foot.ny;
-            d[s] = ex * ex + ey * ey;
-            sumD += d[s];
             if (!moves[s]) {
+                // Only the distance counts here, not where along the segment.
+                double nx, ny;
+                nearestOn(src, x, y, nx, ny);
+                const double ex = x - nx, ey = y - ny;
+                d[s] = ex * ex + ey * ey;
+                sumD += d[s];
                 proposalX[s] = x;
                 proposalY[s] = y;
                 continue;
             }
+            const SegmentFoot foot = footOn(src, x, y);
+            const double ex = x - foot.nx, ey = y - foot.ny;
+            d[s] = ex * ex + ey * ey;
+            sumD += d[s];
             const SegmentShape& tgt = target[s];
             const double fx = src.px + foot.t * src.dx, fy = src.py + foot.t * src.dy;
             const double hx = tgt.px + foot.t * tgt.dx, hy = tgt.py + foot.t * tgt.dy;
-            const SegmentFoot toTarget = footOn(shapeOf(fx, fy, hx, hy), x, y);
-            const double gx = x - toTarget.nx, gy = y - toTarget.ny;
+            double tx, ty;
+            nearestOn(shapeOf(fx, fy, hx, hy), x, y, tx, ty);
+            const double gx = x - tx, gy = y - ty;
             const double fade = std::exp(-std::sqrt(gx * gx + gy * gy));
             proposalX[s] = x + fade * (hx - fx);
             proposalY[s] = y + fade * (hy - fy);
