@@ -446,8 +446,9 @@ void drawHiddenLineOverlay(const Mesh& mesh, bool sideFrame, const Alignment* al
 
     glEnable(GL_DEPTH_TEST);
     glDisable(GL_TEXTURE_2D);
-    // Depth only, pulled slightly forward, so that the lines of the far side
-    // fail the depth test.
+    // Depth only, pushed slightly back: the lines of the near faces then pass
+    // the depth test and those of the far side fail it. (Pulled forward, the
+    // surface would hide the lines of the near faces too.)
     glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(1, 1);
@@ -517,8 +518,10 @@ void drawPhotoStep(const LandmarkState& marks, const HeadFitState& fit, const Ph
         drawStep13(marks, fit, view);
         return;
     }
-    if (step == 10)
-        bindImage(view, "image_front.bmp");
+    // The handles go through the same texture as the photo, so a redraw of a
+    // step with handles binds its photo again rather than trusting the step
+    // entry's binding.
+    bindImage(view, step == 10 || step == 12 ? "image_front.bmp" : "image_side.bmp");
     drawPhotoQuad(view.slide);
     glDisable(GL_TEXTURE_2D);
     setPhotoProjection(view.slide);

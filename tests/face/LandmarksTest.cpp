@@ -473,13 +473,13 @@ TEST(Landmarks, HandleSpriteKeepsOnlyTheRing) {
 namespace {
 
 struct DrawFixture {
-    static constexpr int kSize = 200;
-    OffscreenGL gl{kSize, kSize};
+    const int kSize;
+    OffscreenGL gl;
     LandmarkState marks;
     HeadFitState fit;
     PhotoViewContext view;
 
-    DrawFixture() {
+    explicit DrawFixture(int size = 200) : kSize(size), gl(size, size) {
         testImages()["image_front.bmp"] = solid(8, 8, 40, 160, 40);
         testImages()["image_side.bmp"] = solid(8, 8, 40, 40, 160);
         testImages()["handle2.bmp"] = redRingSprite();
@@ -487,12 +487,15 @@ struct DrawFixture {
         view.bindImage = bindTestImage;
         view.hasFrontPhoto = view.hasSidePhoto = true;
     }
-    void draw(int step) {
+    // As the creator draws: the step's photo was bound when it was entered.
+    void draw(int step, bool bindPhoto = true) {
         view.step = step;
         prepareView(gl);
-        bindTestImage(step >= 20 ? "image_side.bmp" : "image_front.bmp");
+        if (bindPhoto)
+            bindTestImage(step >= 20 ? "image_side.bmp" : "image_front.bmp");
         drawPhotoStep(marks, fit, view);
     }
+    bool isRed(int x, int y) { return nearColour(gl.pixel(x, y), 255, 0, 0, 2); }
     OffscreenGL::Pixel at(PixelPos p) { return gl.pixel(p.x, p.y); }
 };
 
@@ -539,5 +542,172 @@ TEST(LandmarksDraw, OverlayLiesWhereTheAlignmentPutsTheHeadWithHiddenLinesHidden
         const OffscreenGL::Pixel n = f.at(nearDiagonal), fa = f.at(farDiagonal);
         EXPECT_TRUE(nearColour(n, 128, 128, 128, 2)) << int(n.r) << "," << int(n.g);
         EXPECT_EQ(fa.g, photoG);
+    }
+}
+
+TEST(LandmarksDraw, HandlesSitAtTheirComputedPixels) {
+    struct Case {
+        int step;
+        bool hasPhoto;
+        bool handles;
+    };
+    const Case cases[] = {{12, true, true}, {12, false, false}, {22, true, true}, {22, false, true},
+                          {10, true, false}, {20, true, false}, {23, true, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.step << (c.hasPhoto ? " with photo" : " without photo"));
+        DrawFixture f(400);
+        ASSERT_TRUE(f.gl.isOk());
+        f.view.hasFrontPhoto = f.view.hasSidePhoto = c.hasPhoto;
+        f.marks.frontAlignment.offsetX = 0.1;
+        f.marks.frontAlignment.angle = 10;
+        f.marks.outlineFactor[3] = 1.3;
+        f.marks.sideAlignment.offsetY = 0.1;
+        f.marks.sideCentre = Point(0.02, 0.1, 0);
+        for (int i = 0; i < kOutlineHandles; ++i) {
+            const double a = 2 * kPi * i / 20;
+            f.marks.sideOutlinePoint[i] = Point(0.02 + 0.3 * std::cos(a), 0.1 + 0.35 * std::sin(a), 0);
+            f.marks.sideOutlineFactor[i] = 1 + 0.02 * i;
+        }
+        f.draw(c.step);
+        for (int i = 0; i < kOutlineHandles; ++i) {
+            SCOPED_TRACE(i);
+            double px, py;
+            if (c.step < 20)
+                frontHandlePosition(f.marks, i, 400, 400, px, py);
+            else
+                sideHandlePosition(f.marks, i, 400, 400, px, py);
+            const int x = static_cast<int>(px), y = static_cast<int>(py);
+            // The sprite's ring passes 5 pixels right of its centre; the
+            // centre is clear.
+            EXPECT_EQ(f.isRed(x + 5, y), c.handles);
+            EXPECT_FALSE(f.isRed(x, y));
+        }
+    }
+}
+
+TEST(LandmarksDraw, RedrawKeepsThePhotoUnderTheHandles) {
+    DrawFixture f;
+    ASSERT_TRUE(f.gl.isOk());
+    f.draw(12);
+    // The next frame of the same step, with no new step entry between: the
+    // handle sprite went through the photo texture last time.
+    f.draw(12, false);
+    EXPECT_TRUE(nearColour(f.gl.pixel(5, 5), 40, 160, 40, 1));
+    f.draw(22);
+    f.draw(22, false);
+    EXPECT_TRUE(nearColour(f.gl.pixel(5, 5), 40, 40, 160, 1));
+}
+
+TEST(LandmarksDraw, FeaturesStepDrawsLinesAndEndHandles) {
+    DrawFixture f(400);
+    ASSERT_TRUE(f.gl.isOk());
+    f.marks.frontAlignment.offsetY = 0.2;
+    // The mouth's right half pulled down and out.
+    f.marks.grabbedFeatureEnd = 7;
+    moveFeature(f.marks, 300, 330, 400, 400);
+    f.draw(13);
+    const Alignment& a = f.marks.frontAlignment;
+    for (int j = 0; j < kEditableFeatures; ++j) {
+        SCOPED_TRACE(j);
+        const FeatureSegment& s = f.marks.features[j];
+        // Through the alignment by hand: scale 1.5, no angle, offset.
+        const double sx = s.targetStart[0] * a.scale + a.offsetX, sy = s.targetStart[1] * a.scale + a.offsetY;
+        const double ex = s.targetEnd[0] * a.scale + a.offsetX, ey = s.targetEnd[1] * a.scale + a.offsetY;
+        // Handles at both ends.
+        for (const PixelPos p : {pixelOf(sx, sy, 400), pixelOf(ex, ey, 400)})
+            EXPECT_TRUE(f.isRed(p.x + 5, p.y)) << p.x << "," << p.y;
+        // The line between them, away from the handles, in (0.3, 0.6, 1.0).
+        const double t = 0.5;
+        const double mx = sx + t * (ex - sx), my = sy + t * (ey - sy);
+        bool found = false;
+        const PixelPos m = pixelOf(mx, my, 400);
+        for (int dy = -1; dy <= 1 && !found; ++dy)
+            for (int dx = -1; dx <= 1 && !found; ++dx)
+                found = nearColour(f.gl.pixel(m.x + dx, m.y + dy), 77, 153, 255, 2);
+        EXPECT_TRUE(found);
+    }
+}
+
+TEST(LandmarksDraw, EarsStepShowsTheEarsAndTheDarkSidePlacedHead) {
+    DrawFixture f;
+    ASSERT_TRUE(f.gl.isOk());
+    // The working head holds the placed ears (a small box); the side-placed
+    // head is already in the photo frame (a big box off to the left).
+    f.fit.workingHead = makeBox(0.05, 0.05);
+    f.fit.sidePlacedHead = makeBox(0.3, 0.3);
+    for (Point& p : f.fit.sidePlacedHead.vertices)
+        p.x -= 0.4f;
+    f.draw(23);
+    // Ear box edge at side-frame x = -0.05: photo x = -0.075.
+    const PixelPos ear = pixelOf(-0.075, 0, 200);
+    EXPECT_TRUE(nearColour(f.gl.pixel(ear.x, ear.y), 128, 128, 128, 2));
+    const PixelPos head = pixelOf(-0.7, 0.1, 200);
+    EXPECT_TRUE(nearColour(f.gl.pixel(head.x, head.y), 0, 0, 0, 2));
+    const PixelPos photo = pixelOf(0.5, 0.5, 200);
+    EXPECT_TRUE(nearColour(f.gl.pixel(photo.x, photo.y), 40, 40, 160, 1));
+}
+
+TEST(LandmarksDraw, NoOverlayWithoutThePhotoOfAPhotoStep) {
+    struct Case {
+        int step;
+        bool hasPhoto;
+        bool overlay;
+    };
+    const Case cases[] = {{10, false, false}, {10, true, true}, {20, false, false}, {20, true, true},
+                          {12, false, true}, {22, false, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.step << " " << c.hasPhoto);
+        DrawFixture f;
+        ASSERT_TRUE(f.gl.isOk());
+        f.view.hasFrontPhoto = f.view.hasSidePhoto = c.hasPhoto;
+        f.fit.workingHead = makeBox(0.2, 0.2);
+        f.draw(c.step);
+        const PixelPos edge = pixelOf(-0.3, 0, 200);
+        EXPECT_EQ(nearColour(f.gl.pixel(edge.x, edge.y), 128, 128, 128, 2), c.overlay);
+    }
+}
+
+TEST(LandmarksDraw, TexturedDrawingKeepsASeamFaceOnOneSide) {
+    OffscreenGL gl(100, 100);
+    ASSERT_TRUE(gl.isOk());
+    // Left half red, right half blue; a face from u = 0.9 to 1.1 crosses the
+    // seam and should stay blue rather than sweep back across the texture.
+    Bitmap halves(4, 1);
+    halves.setPixel(0, 0, 255, 0, 0);
+    halves.setPixel(1, 0, 255, 0, 0);
+    halves.setPixel(2, 0, 0, 0, 255);
+    halves.setPixel(3, 0, 0, 0, 255);
+    testImages()["halves"] = halves;
+    struct Case {
+        float u0, u1, u2;
+        int r, b;
+    };
+    const Case cases[] = {
+        {0.9f, 1.1f, 0.95f, 0, 255},    // crosses u = 1: first corner's side
+        {1.1f, 0.9f, 1.05f, 255, 0},    // crosses, first corner wrapped to 0.1
+        {0.05f, 0.2f, 0.1f, 255, 0},    // plain, left half
+        {-0.3f, -0.2f, -0.25f, 0, 255}, // negative u wraps to the right half
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.u0 << " " << c.u1 << " " << c.u2);
+        gl.clear(0, 1, 0);
+        bindTestImage("halves");
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glOrtho(-1, 1, -1, 1, -4, 4);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        Mesh m;
+        m.vertices = {Point(-0.9, -0.9, 0), Point(0.9, -0.9, 0), Point(0, 0.9, 0)};
+        Triangle t;
+        t.v[0] = 0;
+        t.v[1] = 1;
+        t.v[2] = 2;
+        m.triangles.push_back(t);
+        m.textureCoordinates = {Point(c.u0, 0.5, 0), Point(c.u1, 0.5, 0), Point(c.u2, 0.5, 0)};
+        drawTexturedMesh(m);
+        // Across the middle of the face, every pixel takes one side.
+        for (int x = 30; x <= 70; x += 5)
+            EXPECT_TRUE(nearColour(gl.pixel(x, 60), c.r, 0, c.b, 1)) << x;
     }
 }
