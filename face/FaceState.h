@@ -1,5 +1,7 @@
 #pragma once
 
+#include "face/HeadFit.h"
+#include "face/Landmarks.h"
 #include "geometry/Mesh.h"
 #include "geometry/Trackball.h"
 #include "images/Bitmap.h"
@@ -103,6 +105,10 @@ struct FaceState {
 
     PhotoAdjustments adjust;
     FaceResult result;
+
+    // The alignments, handles and feature lines, and the meshes they fit.
+    LandmarkState landmarks;
+    HeadFitState headFit;
 };
 
 // The one instance, created on first use.

@@ -1,6 +1,7 @@
 #include "face/FaceSteps.h"
 
 #include "face/FaceState.h"
+#include "face/FitSteps.h"
 #include "face/ImageStore.h"
 #include "face/PhotoPrep.h"
 #include "face/PhotoTexture.h"
@@ -81,6 +82,7 @@ const char* stepImage(int step) {
 // entered, after its image is bound and before it becomes current.
 void runStepSetup(int step) {
     FaceState& st = faceState();
+    runFitStepSetup(step);
     switch (step) {
     case kStepFrontPhoto:
     case kStepFrontOutline:
@@ -321,13 +323,9 @@ void photoViewPress(int x, int y) {
     st.dragging = true;
     switch (st.step) {
     case kStepFrontOutline:
-        // pick a front outline handle
-        break;
     case kStepFrontFeatures:
-        // pick a feature end point
-        break;
     case kStepSideOutline:
-        // pick a side outline handle
+        fitPress(st.step, x, y);
         break;
     case kStepFinalView:
         st.finalView.press(x, y);
@@ -344,13 +342,9 @@ void photoViewMove(int x, int y) {
         return;
     switch (st.step) {
     case kStepFrontOutline:
-        // drag the front outline handle
-        break;
     case kStepFrontFeatures:
-        // move the feature end point
-        break;
     case kStepSideOutline:
-        // drag the side outline handle
+        fitMove(st.step, x, y);
         break;
     case kStepFinalView:
         st.finalView.move(x, y);
@@ -365,13 +359,9 @@ void photoViewRelease(int x, int y) {
     FaceState& st = faceState();
     switch (st.step) {
     case kStepFrontOutline:
-        // drop the front outline handle
-        break;
     case kStepFrontFeatures:
-        // drop the feature end point; refit if it moved
-        break;
     case kStepSideOutline:
-        // drop the side outline handle
+        fitRelease(st.step);
         break;
     case kStepFinalView:
         st.finalView.release(x, y);
@@ -399,11 +389,8 @@ void resetFaceCreator() {
     st.autoRotation = false;
     st.dragging = false;
     stopSlide();
-    // reset the fitting parameters and handles, the feature segments and the
-    // outline polygon
     imageStore().clear();
-    // load the generic head and ears once; compute the ear anchor
-    // build the handle sprites into the image store
+    resetFitting();
     st.finalView.reset();
     enterStep(kStepFrontPhoto);
 }

@@ -1,6 +1,7 @@
 // The photo view: the square in which every step of the face creator draws.
 #include "face/FaceState.h"
 #include "face/FaceSteps.h"
+#include "face/FitSteps.h"
 #include "face/PhotoTexture.h"
 
 #include <GL/gl.h>
@@ -84,18 +85,10 @@ void drawPhotoView() {
     case kStepSidePhoto:
     case kStepSideOutline:
     case kStepEars:
-        // photo, overlay and handles
-        drawPhotoQuad();
-        glEnable(GL_DEPTH_TEST);
-        break;
     case kStepFrontFeatures:
-        // photo and features
-        drawPhotoQuad();
-        glEnable(GL_DEPTH_TEST);
-        break;
     case kStepFrontPreview:
     case kStepSidePreview:
-        // the fitted head in 3D
+        drawFitStep(st.step);
         break;
     case kStepProjection1:
     case kStepProjection2:
