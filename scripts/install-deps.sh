@@ -11,6 +11,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libtinyobjloader-dev
   view3dscene
   xvfb xdotool imagemagick x11-utils fonts-dejavu-core python3 libfreetype-dev xdg-utils
+  lintian desktop-file-utils
 )
 
 missing=()

@@ -37,3 +37,9 @@ cmake -S "$top" -B "$top/build-tsan" -DQUIBLI_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug
   -DQUIBLI_TSAN=ON >/dev/null
 cmake --build "$top/build-tsan" -j"$(nproc)" --target upload_tests
 (cd "$top/build-tsan" && ctest --output-on-failure -j"$(nproc)" -L upload -LE gui "$@")
+
+# The Debian package of the optimised build: built and checked everywhere,
+# installed and started only in CI. Skipped when only some tests were asked for.
+if [ $# -eq 0 ]; then
+  "$top/scripts/package-test.sh" "$top/build-release"
+fi

@@ -729,20 +729,48 @@ void makeDialogs() {
     }
 }
 
-void makeIcon() {
-    Canvas c(32, 32);
-    Mask bg(32, 32);
-    bg.roundRect(1, 1, 31, 31, 8);
-    c.fill(bg, verticalGradient(lighter(kPrimary, 0.15f), darker(kPrimary, 0.15f), 1, 31));
-    Mask base(32, 32);
-    base.ellipse(16, 26, 10, 3);
+// The program's icon drawn on a square of the given side: the same shapes at
+// every size, so the menu icons and the window icon agree.
+Canvas drawIcon(int side) {
+    const float k = side / 32.0f;
+    Canvas c(side, side);
+    Mask bg(side, side);
+    bg.roundRect(1 * k, 1 * k, 31 * k, 31 * k, 8 * k);
+    c.fill(bg, verticalGradient(lighter(kPrimary, 0.15f), darker(kPrimary, 0.15f), 1 * k, 31 * k));
+    Mask base(side, side);
+    base.ellipse(16 * k, 26 * k, 10 * k, 3 * k);
     c.fill(base, darker(kPrimary, 0.45f));
-    Mask body(32, 32);
-    body.roundRect(10.5f, 16, 21.5f, 26, 4);
+    Mask body(side, side);
+    body.roundRect(10.5f * k, 16 * k, 21.5f * k, 26 * k, 4 * k);
     c.fill(body, kAccent);
-    Mask head(32, 32);
-    head.ellipse(16, 11, 6.5f, 7);
+    Mask head(side, side);
+    head.ellipse(16 * k, 11 * k, 6.5f * k, 7 * k);
     c.fill(head, kSkin);
+    return c;
+}
+
+// The icon at the sizes desktop menus ask the hicolor theme for, under
+// <root>/shell/desktop/hicolor/<n>x<n>/apps/.
+void makeDesktopIcons(const std::string& root) {
+    for (int side : {16, 22, 24, 32, 48, 64, 128, 256}) {
+        std::string dir = root + "/shell/desktop/hicolor";
+        mkdir(dir.c_str(), 0755);
+        dir += "/" + std::to_string(side) + "x" + std::to_string(side);
+        mkdir(dir.c_str(), 0755);
+        dir += "/apps";
+        mkdir(dir.c_str(), 0755);
+        Bitmap b;
+        drawIcon(side).toBitmap(b, true);
+        std::string path = dir + "/quibli.png";
+        if (!writePng(path.c_str(), b)) {
+            std::fprintf(stderr, "cannot write %s\n", path.c_str());
+            failed = true;
+        }
+    }
+}
+
+void makeIcon() {
+    Canvas c = drawIcon(32);
     savePngFile(kIconPng, c, true);
 
     // The same picture as XPM, for the window icon compiled into the program.
@@ -815,6 +843,7 @@ int main(int argc, char** argv) {
     makeHandles();
     makeDialogs();
     makeIcon();
+    makeDesktopIcons(argv[1]);
 
     for (const char* name : kSkinNames)
         if (!written.count(name)) {
