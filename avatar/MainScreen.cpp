@@ -28,6 +28,7 @@
 #include "widgets/Skins.h"
 
 #include <string>
+#include <vector>
 
 MainScreenState& mainScreen() {
     static MainScreenState state;
@@ -57,6 +58,25 @@ SWidget* makeImage(const char* skin) {
     w->name = skin;
     w->normalBitmap = loadNamedBitmap(skin);
     return w;
+}
+
+// An order's own copy of the figure, taken on this thread when it starts:
+// the worker that packs it never reads the avatar, which the user may go on
+// changing meanwhile.
+void takeOrderFigure(OrderFigure& figure) {
+    std::vector<const Mesh*> meshes;
+    std::vector<const Bitmap*> textures;
+    exportParts(meshes, textures);
+    for (size_t i = 0; i < meshes.size(); ++i) {
+        OrderPart part;
+        part.name = "part " + std::to_string(i);
+        part.mesh = *meshes[i];
+        if (i < textures.size() && textures[i])
+            part.texture = *textures[i];
+        figure.parts.push_back(std::move(part));
+    }
+    const AvatarState& a = avatarState();
+    figure.zeroBody = a.bodyPresent && a.zeroBody;
 }
 
 // The order dialog offers the sizes of the chosen body.
@@ -240,6 +260,7 @@ void buildMainScreen(int width, int height) {
     s.uploadDialog1->opacity = 0;
     modalGroup()->add(s.uploadDialog1);
     setUploadWidgets(s.uploadDialog1, s.uploadDialog2, s.messageDialog);
+    setOrderFigureSource(takeOrderFigure);
 
     s.faceCreator = new FaceCreator();
     s.faceCreator->opacity = 0;

@@ -86,6 +86,10 @@ void setOrderFigureSource(OrderFigureSource source) {
     figureSource = source;
 }
 
+OrderFigureSource orderFigureSource() {
+    return figureSource;
+}
+
 void setUploadWidgets(UploadDialog1* first, UploadDialog2* second, SDialog* messageDialog) {
     firstDialog = first;
     secondDialog = second;

@@ -25,6 +25,7 @@ struct OrderFigure {
 using OrderFigureSource = void (*)(OrderFigure& figure);
 // Registered by the main screen; called once per order on the GUI thread.
 void setOrderFigureSource(OrderFigureSource source);
+OrderFigureSource orderFigureSource();
 
 // The widgets the upload drives, built and owned by the main screen. The
 // message dialog shows the failure alert.

@@ -7,6 +7,8 @@
 #include "avatar/AvatarState.h"
 #include "face/FaceCreator.h"
 #include "shell/DesktopServices.h"
+#include "avatar/Composition.h"
+#include "upload/OrderUpload.h"
 #include "upload/UploadDialog1.h"
 #include "widgets/SDialog.h"
 #include "upload/UploadDialog2.h"
@@ -294,6 +296,35 @@ TEST_F(MainScreenTest, UploadButtonOffersTheSizesOfTheBodyAndTicksTheProgressDia
     EXPECT_NE(s.uploadDialog2->progressBar.pixelX(), barX);
     s.uploadDialog2->opacity = 0;
     runTicks(1);
+}
+
+TEST_F(MainScreenTest, OrderTakesACopyOfTheExportedFigure) {
+    dispatch(DispatchAction::choose, "body", 0);
+    dispatch(DispatchAction::choose, "hair", 0);
+    dispatch(DispatchAction::choose, "basis", 0);
+    dispatch(DispatchAction::choose, "basis_color", 1);
+    ASSERT_NE(orderFigureSource(), nullptr);
+    OrderFigure figure;
+    orderFigureSource()(figure);
+    std::vector<const Mesh*> meshes;
+    std::vector<const Bitmap*> textures;
+    exportParts(meshes, textures);
+    EXPECT_TRUE(figure.zeroBody);
+    ASSERT_EQ(figure.parts.size(), meshes.size());
+    EXPECT_EQ(figure.parts.size(), 5u);  // two face meshes, hair, body, basis
+    for (size_t i = 0; i < meshes.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NE(&figure.parts[i].mesh, meshes[i]);
+        EXPECT_EQ(figure.parts[i].mesh.vertices, meshes[i]->vertices);
+        EXPECT_EQ(figure.parts[i].texture.getWidth(), textures[i]->getWidth());
+        EXPECT_EQ(figure.parts[i].texture.getHeight(), textures[i]->getHeight());
+    }
+    dispatch(DispatchAction::remove, "basis", 0);
+    dispatch(DispatchAction::remove, "hair", 0);
+    dispatch(DispatchAction::remove, "body", 0);
+    figure = OrderFigure();
+    orderFigureSource()(figure);
+    EXPECT_FALSE(figure.zeroBody);
 }
 
 TEST(MainScreenGuide, AddressIsTheShopsGuidePage) {
