@@ -36,6 +36,8 @@ LoopbackHttpServer::LoopbackHttpServer(const Options& options) : host(options.ho
         args.push_back("--file");
         args.push_back(options.expectedFile);
     }
+    args.push_back("--accept-wait");
+    args.push_back(std::to_string(options.acceptWaitSeconds));
     if (!options.saveFileTo.empty()) {
         args.push_back("--save");
         args.push_back(options.saveFileTo);

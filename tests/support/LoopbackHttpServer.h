@@ -18,6 +18,9 @@ public:
         // Where to store the file part that arrives (then not compared with
         // expectedFile); empty for none.
         std::string saveFileTo = "";
+        // How long the server waits for the client to connect; a GUI test
+        // starts it before the program, long before the order is sent.
+        int acceptWaitSeconds = 20;
     };
 
     // Starts the server and waits (bounded) until it listens.

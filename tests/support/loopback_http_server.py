@@ -106,12 +106,14 @@ def main():
     parser.add_argument("--identifier", default="")
     parser.add_argument("--file", help="file whose bytes the client must send")
     parser.add_argument("--save", help="store the received file part here instead of checking it")
+    parser.add_argument("--accept-wait", type=int, default=IO_BOUND_S,
+                        help="seconds to wait for the connection")
     args = parser.parse_args()
 
     listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
     listener.bind(("127.0.0.1", 0))
     listener.listen(1)
-    listener.settimeout(IO_BOUND_S)
+    listener.settimeout(args.accept_wait)
     port = listener.getsockname()[1]
     print("PORT %d" % port, flush=True)
 
