@@ -7,6 +7,7 @@
 #include "avatar/Composition.h"
 #include "avatar/FaceLibrary.h"
 #include "avatar/MainScreen.h"
+#include "face/Manipulator.h"
 #include "geometry/Mesh.h"
 #include "images/Bitmap.h"
 #include "viewer/Viewer.h"
@@ -56,7 +57,10 @@ public:
         applyDefaultBody();
         rebuildScene();
     }
-    ~Figure() { mainScreen() = MainScreenState(); }
+    ~Figure() {
+        mainScreen() = MainScreenState();
+        resetToolkitForTesting();
+    }
 
     TempDir dir;
     ScopedChdir chdir;
@@ -446,4 +450,51 @@ TEST(FaceMenu, CreatedFaceIsSavedListedAndApplied) {
     addCreatedFace({&m1, &t1, &m2, &t2, &thin});
     EXPECT_EQ(nextFaceNumber(), 2);
     EXPECT_EQ(screen.faceMenu->items.children.size(), 2u);
+}
+
+// The head moves only up-down and front-back: a diagonal drag of the
+// manipulator's translation handle leaves the head's x alone, while the
+// same drag on the hair moves the hair sideways.
+TEST(Composition, HeadAsTargetNeverMovesSideways) {
+    Figure figure;
+    setScreenSize(240, 240);
+    Viewer* v = mainScreen().viewer;
+    v->setX(0);
+    v->setY(0);
+    v->setWidth(240);
+    v->setHeight(240);
+    topGroup()->add(v);
+    AvatarState& a = avatarState();
+    dispatch(DispatchAction::choose, "face", 0);
+    dispatch(DispatchAction::choose, "hair", 0);
+    struct Case {
+        const char* type;
+        const Point* moved;
+        bool sideways;
+    };
+    const Case cases[] = {{"face", &a.headTranslation, false}, {"hair", &a.hairTranslation, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        dispatch(DispatchAction::selectForManipulation, c.type, 0);
+        v->draw();  // places the manipulator's handles
+        const Point before = *c.moved;
+        int x = -1, y = -1;
+        for (SCore* h : v->manipulator->children)
+            if (h->name == "_manipulator_translation") {
+                x = h->pixelX() + h->pixelWidth() / 2;
+                y = h->pixelY() + h->pixelHeight() / 2;
+            }
+        ASSERT_GE(x, 0);
+        ASSERT_TRUE(mouseDown(x, y));
+        for (int k = 1; k <= 4; ++k)
+            mouseMove(x + 5 * k, y - 4 * k);
+        mouseUp(x + 20, y - 16);
+        EXPECT_GT(std::fabs(c.moved->y - before.y), 1e-3) << "the drag moved the part up";
+        if (c.sideways) {
+            EXPECT_GT(std::fabs(c.moved->x - before.x), 1e-3);
+        } else {
+            EXPECT_EQ(c.moved->x, before.x);
+        }
+    }
+    v->clear();
 }
