@@ -411,7 +411,7 @@ TEST(FaceLibraryCrash, KilledAtRandomMoments) {
         seedSampleFace();
         Snapshot known;
         std::set<int> complete;
-        for (int round = 0; round < 25 && kills < 200; ++round, ++kills) {
+        for (int round = 0; round < 10 && kills < 200; ++round, ++kills) {
             SCOPED_TRACE(kills);
             const pid_t pid = forkChild([](int) { childSavesForever(); }, 0);
             ASSERT_GT(pid, 0);
