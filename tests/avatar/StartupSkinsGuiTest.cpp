@@ -19,7 +19,7 @@ bool isColourful(Screenshot::Pixel p) {
 
 TEST(StartupSkins, ProgramStartsWithoutAMissingBitmap) {
     if (!guiToolsAvailable())
-        GTEST_SKIP() << guiToolsMissingMessage();
+        SKIP_FOR_MISSING_TOOL(guiToolsMissingMessage());
 
     QuibliSession session;
     std::string why;

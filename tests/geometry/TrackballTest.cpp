@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace {
 constexpr double kTolerance = 1e-5;
 
@@ -56,14 +58,44 @@ TEST(Trackball, DragsTurnByFourTimesTheDiagonalShare) {
     }
 }
 
-TEST(Trackball, SecondDragComposesAfterFirst) {
-    Trackball t;
-    current(t);
-    t.press(0, 0);
-    t.release(125, 0);  // 180 about y
-    t.press(0, 0);
-    t.release(125, 0);  // another 180 about y: back to the start
-    EXPECT_NEAR(current(t).angle, 0, kTolerance);
+TEST(Trackball, SecondDragTurnsAfterTheFirst) {
+    // Viewport 600 x 800 has a 1000-pixel diagonal: 125 pixels turn 90
+    // degrees. Quarter turns about x and y do not commute, so the order in
+    // which the second drag is composed shows in the axis. Worked by hand:
+    // q(90, x) = (c, s, 0, 0), q(90, y) = (c, 0, s, 0) with c = s = sqrt(1/2);
+    // q(90, x) (x) q(90, y) = (1/2, 1/2, 1/2, 1/2), a 120-degree turn about
+    // (1, 1, 1) / sqrt(3); the other order gives (1/2, 1/2, 1/2, -1/2).
+    const double third = 1 / std::sqrt(3.0);
+    struct Case {
+        const char* name;
+        int dx1, dy1, dx2, dy2;
+        double angle;
+        Point axis;
+    };
+    const Case cases[] = {
+        {"right then down: the x turn comes after the y turn", 125, 0, 0, 125, 120, Point(third, third, third)},
+        {"down then right: the y turn comes after the x turn", 0, 125, 125, 0, 120, Point(third, third, -third)},
+        {"two half turns about y cancel", 250, 0, 250, 0, 0, Point(1, 0, 0)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Trackball t;
+        current(t, 600, 800);
+        t.press(100, 100);
+        ASSERT_TRUE(t.release(100 + c.dx1, 100 + c.dy1));
+        t.press(300, 300);
+        t.move(300 + c.dx2, 300 + c.dy2);
+        for (bool released : {false, true}) {
+            SCOPED_TRACE(released ? "after the release" : "during the drag");
+            if (released)
+                ASSERT_TRUE(t.release(300 + c.dx2, 300 + c.dy2));
+            const Rotation r = current(t, 600, 800);
+            EXPECT_NEAR(r.angle, c.angle, kTolerance);
+            EXPECT_NEAR(r.x, c.axis.x, kTolerance);
+            EXPECT_NEAR(r.y, c.axis.y, kTolerance);
+            EXPECT_NEAR(r.z, c.axis.z, kTolerance);
+        }
+    }
 }
 
 TEST(Trackball, ClickWithoutMovementKeepsRotation) {

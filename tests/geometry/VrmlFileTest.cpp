@@ -1,5 +1,6 @@
 #include "geometry/VrmlFile.h"
 
+#include "MissingTool.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -219,8 +220,8 @@ TEST(VrmlWriter, TexturedTwoPartSceneReadsInRealReader) {
     std::string output;
     const int status = run({"tovrmlx3d", base + ".wrl"}, output);
     if (status == kNotRun)
-        GTEST_SKIP() << "tovrmlx3d (Debian package view3dscene) is not installed; "
-                        "this test checks the file in a real VRML97 reader only where it is";
+        SKIP_FOR_MISSING_TOOL("tovrmlx3d (Debian package view3dscene) is not installed; "
+                              "this test checks the file in a real VRML97 reader only where it is");
     ASSERT_EQ(status, 0) << output;
     EXPECT_EQ(output.find("Warning"), std::string::npos) << output;
     EXPECT_EQ(output.find("Error"), std::string::npos) << output;

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <GL/gl.h>
+#include <algorithm>
+#include <cstdint>
 #include <new>
 #include <string>
 
@@ -46,6 +48,72 @@ TEST_F(TextureCacheGL, UploadsPowerOfTwoSides) {
         EXPECT_EQ(w, c.texW);
         EXPECT_EQ(h, c.texH);
     }
+}
+
+// Area averaging written out on its own: each target column is the mean of
+// the source interval it covers, every source pixel weighted by its overlap,
+// truncated.
+int areaAverage(const int* row, int sourceWidth, int targetWidth, int column) {
+    const double left = double(column) * sourceWidth / targetWidth;
+    const double right = double(column + 1) * sourceWidth / targetWidth;
+    double sum = 0;
+    for (int k = 0; k < sourceWidth; ++k) {
+        const double overlap = std::min(right, double(k + 1)) - std::max(left, double(k));
+        if (overlap > 0)
+            sum += overlap * row[k];
+    }
+    return int(sum / (right - left));
+}
+
+TEST(TextureCacheDrawing, DrawsTheWholeImageAreaAveragedToItsTexture) {
+    // 3 x 2 becomes a 4 x 2 texture. Drawn over a 4 x 2 viewport, every
+    // pixel centre falls on a texel centre, so linear filtering returns the
+    // texels themselves: the corners are the image's corners (orientation,
+    // and no black upload), the two middle columns are area averages of
+    // neighbours that nearest sampling would copy instead.
+    const int source[2][3][3] = {
+        {{10, 240, 60}, {100, 150, 121}, {250, 31, 200}},
+        {{200, 20, 241}, {122, 110, 130}, {30, 220, 10}},
+    };
+    Bitmap image(3, 2);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 3; ++x)
+            image.setPixel(x, y, uint8_t(source[y][x][0]), uint8_t(source[y][x][1]), uint8_t(source[y][x][2]));
+
+    OffscreenGL view(4, 2);
+    ASSERT_TRUE(view.isOk());
+    view.clear(0.5f, 0.5f, 0.5f);
+    glViewport(0, 0, 4, 2);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, 4, 2, 0, -1, 1);  // y down, as the image rows go
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    TextureCache::bindTexture(&image);
+    glBegin(GL_QUADS);
+    glTexCoord2f(0, 0);
+    glVertex2f(0, 0);
+    glTexCoord2f(1, 0);
+    glVertex2f(4, 0);
+    glTexCoord2f(1, 1);
+    glVertex2f(4, 2);
+    glTexCoord2f(0, 1);
+    glVertex2f(0, 2);
+    glEnd();
+
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 4; ++x) {
+            SCOPED_TRACE(testing::Message() << "pixel " << x << ", " << y);
+            int expected[3];
+            for (int c = 0; c < 3; ++c) {
+                const int row[3] = {source[y][0][c], source[y][1][c], source[y][2][c]};
+                expected[c] = areaAverage(row, 3, 4, x);
+            }
+            const OffscreenGL::Pixel p = view.pixel(x, y);
+            EXPECT_TRUE(nearColour(p, expected[0], expected[1], expected[2], 1))
+                << "got " << int(p.r) << ", " << int(p.g) << ", " << int(p.b) << "; expected " << expected[0]
+                << ", " << expected[1] << ", " << expected[2];
+        }
 }
 
 TEST_F(TextureCacheGL, SameBitmapBindsOneTextureACopyAnother) {

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -28,6 +29,22 @@ void runPixdown(const std::string& dir) {
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
     ASSERT_TRUE(WIFEXITED(status));
     ASSERT_EQ(WEXITSTATUS(status), 0);
+}
+
+// The nearest-pixel rule written out on its own, in integers: target column
+// j takes source column round(j x W / w), i.e. floor((2 j W + w) / 2 w),
+// held inside the image; rows likewise.
+Bitmap nearestPixels(const Bitmap& source, int w, int h) {
+    const long W = source.getWidth(), H = source.getHeight();
+    Bitmap out(w, h);
+    for (long i = 0; i < h; ++i)
+        for (long j = 0; j < w; ++j) {
+            const long sx = std::min(W - 1, (2 * j * W + w) / (2L * w));
+            const long sy = std::min(H - 1, (2 * i * H + h) / (2L * h));
+            const Rgba p = pixelAt(source, int(sx), int(sy));
+            out.setPixel(int(j), int(i), p.r, p.g, p.b);
+        }
+    return out;
 }
 
 }  // namespace
@@ -62,8 +79,7 @@ TEST(Pixdown, RewritesTheFileInPlace) {
         EXPECT_TRUE(Bitmap::is24BitUncompressedBMP(path.c_str()));
         Bitmap result;
         result.load(path.c_str());
-        Bitmap expected = source;
-        expected.resize(c.expectedW, c.expectedH);
+        const Bitmap expected = nearestPixels(source, c.expectedW, c.expectedH);
         ASSERT_EQ(result.getWidth(), c.expectedW);
         ASSERT_EQ(result.getHeight(), c.expectedH);
         EXPECT_EQ(encodeOwnBmp(result), encodeOwnBmp(expected));

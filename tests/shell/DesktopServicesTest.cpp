@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 #include <wx/cursor.h>
+#include <wx/modalhook.h>
+#include <wx/msgdlg.h>
 
 #include <atomic>
 #include <chrono>
@@ -67,6 +69,30 @@ bool pollUntil(Predicate done) {
     }
     return true;
 }
+
+// Sees every message box the code under test opens, through the GUI
+// library's own hook for modal dialogs, and answers OK without showing it.
+class MessageBoxWatch : public wxModalDialogHook {
+public:
+    struct Box {
+        std::string caption, message;
+    };
+    MessageBoxWatch() { Register(); }
+    ~MessageBoxWatch() override { Unregister(); }
+    std::vector<Box> shown;
+
+protected:
+    int Enter(wxDialog* dialog) override {
+        Box box;
+        if (auto* message = dynamic_cast<wxMessageDialogBase*>(dialog)) {
+            box.caption = message->GetCaption().utf8_string();
+            box.message = message->GetMessage().utf8_string();
+        }
+        shown.push_back(box);
+        return wxID_OK;
+    }
+    void Exit(wxDialog*) override {}
+};
 
 }  // namespace
 
@@ -173,8 +199,55 @@ TEST(OpenWithSystem, RealOpenerReportsAMissingFile) {
     EXPECT_FALSE(fileExists(dir.file("pwned")));
 }
 
-TEST(LaunchProgram, FailureMessageText) {
-    EXPECT_STREQ(kLaunchFailureMessage, "An error occured when launching an external application.");
+TEST(LaunchProgram, FailuresAreToldInAMessageBoxWhenAsked) {
+    TempDir dir;
+    // An opener that neither ends nor fails within the wait: it holds while
+    // the file "hold" exists (20 seconds at most) and then exits with
+    // status 1, so an opener waited on to the end shows up as a reported
+    // failure.
+    const std::string hold = dir.file("hold");
+    writeFileBytes(hold, "");
+    const std::string slowOpener = dir.file("slow opener.sh");
+    writeFileBytes(slowOpener, "i=0; while [ -e '" + hold +
+                                   "' ] && [ $i -lt 400 ]; do sleep 0.05; i=$((i+1)); done; exit 1\n");
+    struct Case {
+        const char* name;
+        const char* opener;  // nullptr: launchProgram instead of openWithSystem
+        std::vector<std::string> argv;
+        bool report;
+        bool result;
+        bool boxShown;
+    };
+    const Case cases[] = {
+        {"failing program, reported", nullptr, {"false"}, true, false, true},
+        {"missing program, reported", nullptr, {"quibli-no-such-program-on-path"}, true, false, true},
+        {"failing program, not reported", nullptr, {"false"}, false, false, false},
+        {"succeeding program", nullptr, {"true"}, true, true, false},
+        {"opener that fails", "false", {"http://shop.invalid/"}, true, false, true},
+        {"opener that succeeds", "true", {"http://shop.invalid/"}, true, true, false},
+        {"opener still running after the wait", "sh", {slowOpener}, true, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MessageBoxWatch watch;
+        bool result;
+        if (c.opener) {
+            setSystemOpenerProgram(c.opener);
+            result = openWithSystem(c.argv[0].c_str());
+            setSystemOpenerProgram(nullptr);
+        } else {
+            result = launchProgram(c.argv, c.report);
+        }
+        EXPECT_EQ(result, c.result);
+        if (!c.boxShown) {
+            EXPECT_TRUE(watch.shown.empty());
+            continue;
+        }
+        ASSERT_EQ(watch.shown.size(), 1u);
+        EXPECT_EQ(watch.shown[0].caption, "Quibli");
+        EXPECT_EQ(watch.shown[0].message, "An error occured when launching an external application.");
+    }
+    std::filesystem::remove(hold);
 }
 
 TEST(CursorShape, CodesMapToStockCursors) {

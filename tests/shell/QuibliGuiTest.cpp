@@ -57,7 +57,7 @@ std::string describe(Screenshot::Pixel p) {
 
 TEST(QuibliGui, ClickingAButtonShowsItPressedAndFiresItsCallback) {
     if (!guiToolsAvailable())
-        GTEST_SKIP() << guiToolsMissingMessage();
+        SKIP_FOR_MISSING_TOOL(guiToolsMissingMessage());
 
     QuibliSession session("quibli_toolkit_demo");
     std::string why;

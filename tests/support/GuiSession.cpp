@@ -1,4 +1,5 @@
 #include "GuiSession.h"
+#include "MissingTool.h"
 
 #include <filesystem>
 
@@ -22,21 +23,6 @@
 extern char** environ;
 
 namespace {
-
-bool onPath(const char* program) {
-    const char* path = std::getenv("PATH");
-    if (!path)
-        return false;
-    std::stringstream dirs(path);
-    std::string dir;
-    while (std::getline(dirs, dir, ':')) {
-        if (dir.empty())
-            continue;
-        if (access((dir + "/" + program).c_str(), X_OK) == 0)
-            return true;
-    }
-    return false;
-}
 
 const char* const kGuiTools[] = {"Xvfb", "xdotool", "xwininfo", "import"};
 
@@ -94,7 +80,7 @@ std::string guiToolsMissingMessage() {
             missing += std::string(missing.empty() ? "" : ", ") + tool;
     if (missing.empty())
         return "";
-    return "GUI test skipped: not installed: " + missing + " (install xvfb, xdotool, x11-utils, imagemagick)";
+    return "GUI tools not installed: " + missing + " (install xvfb, xdotool, x11-utils, imagemagick)";
 }
 
 XvfbDisplay::~XvfbDisplay() { terminate(pid); }

@@ -6,13 +6,14 @@
 // xdotool, and read screenshot pixels taken with ImageMagick's import.
 //
 // Typical use:
-//   if (!guiToolsAvailable()) GTEST_SKIP() << guiToolsMissingMessage();
+//   if (!guiToolsAvailable()) SKIP_FOR_MISSING_TOOL(guiToolsMissingMessage());  // fails in CI
 //   XvfbDisplay x;  ASSERT_TRUE(x.start());
 //   ChildProgram app; ASSERT_TRUE(app.start({binary}, workDir, x.name()));
 //   ScreenRect canvas; ASSERT_TRUE(pollUntil([&] { return findClientArea(x.name(), "Quibli", canvas); }));
 //   clickAt(x.name(), canvas.x + 10, canvas.y + 10);
 //   EXPECT_TRUE(app.waitForOutput("Button 'help' pressed"));
 
+#include "MissingTool.h"
 #include "TempDir.h"
 
 #include <cstdint>

@@ -11,7 +11,8 @@ class LoopbackHttpServer {
 public:
     struct Options {
         std::string scenario;  // "ok_with_id", "ok_without_id", "ok_and_failed", "no_ok",
-                               // "close_at_once", "never_answers", "garbage" (binary noise)
+                               // "nul_bytes", "six_chunks", "close_at_once", "never_answers",
+                               // "garbage" (binary noise)
         std::string host = "127.0.0.1";  // the name the client is told to use
         std::string identifier;
         std::string expectedFile;  // bytes the file part must carry; empty for none

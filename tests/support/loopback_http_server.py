@@ -13,6 +13,7 @@ byte. Standard library only.
 import argparse
 import socket
 import sys
+import time
 
 BOUNDARY = b"--abCDefgH--"
 CRLF = b"\r\n"
@@ -23,10 +24,21 @@ REPLIES = {
     "ok_without_id": b"<html><body>_OK_ order stored</body></html>",
     "ok_and_failed": b"<html><body>_OK_ but unpacking failed</body></html>",
     "no_ok": b"<html><body>order stored</body></html>",
+    # NUL bytes before the marker and inside the id: the client reads them
+    # as blanks, so the id comes back as "a b".
+    "nul_bytes": b"\0\0<html><body>\0_OK_ order stored ID_a\0b_ID</body></html>",
 }
 
 # Not HTTP at all: binary noise with NUL bytes and no marker word.
 GARBAGE = bytes((i * 37 + 11) % 256 for i in range(700))
+
+# Sent one piece at a time with pauses, so that each reaches the client in a
+# read of its own: "_OK_" only arrives with the second read and the id ends
+# with the fifth, while "FAILED" comes sixth, after the client has stopped
+# reading.
+CHUNKS = [b"HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nConnection: close\r\n\r\n",
+          b"_OK_ order stored", b" ID_a", b"b1", b"2_ID", b" but storing FAILED"]
+CHUNK_PAUSE_S = 0.3
 
 
 def expected_request(authority, identifier, contents):
@@ -101,7 +113,7 @@ def describe_difference(got, want):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--scenario", required=True,
-                        choices=sorted(REPLIES) + ["close_at_once", "never_answers", "garbage"])
+                        choices=sorted(REPLIES) + ["close_at_once", "never_answers", "garbage", "six_chunks"])
     parser.add_argument("--host", default="127.0.0.1", help="host name the client was told to use")
     parser.add_argument("--identifier", default="")
     parser.add_argument("--file", help="file whose bytes the client must send")
@@ -147,8 +159,17 @@ def main():
             verdict += " (client never hung up)"
     elif args.scenario == "garbage":
         conn.sendall(GARBAGE)
+    elif args.scenario == "six_chunks" and got == want:
+        conn.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
+        for i, chunk in enumerate(CHUNKS):
+            if i:
+                time.sleep(CHUNK_PAUSE_S)
+            try:
+                conn.sendall(chunk)
+            except ConnectionError:
+                break  # the client stopped reading and hung up
     else:
-        reply_body = REPLIES[args.scenario] if got == want else b"request check failed"
+        reply_body = REPLIES.get(args.scenario, b"") if got == want else b"request check failed"
         conn.sendall(b"HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nConnection: close\r\n"
                      b"Content-Length: " + str(len(reply_body)).encode() + b"\r\n\r\n" + reply_body)
     conn.close()

@@ -129,6 +129,8 @@ TEST_F(UploadFile, ServerReplyDecidesResult) {
         {"ok_without_id", "127.0.0.1", "empty.zip", "", 10000, true, ""},
         {"ok_and_failed", "127.0.0.1", "binary.zip", kBinaryFile, 10000, false, ""},
         {"no_ok", "127.0.0.1", nullptr, "", 10000, false, ""},
+        {"nul_bytes", "127.0.0.1", "binary.zip", kBinaryFile, 10000, true, "a b"},
+        {"six_chunks", "127.0.0.1", "binary.zip", kBinaryFile, 10000, true, "ab12"},
         {"never_answers", "127.0.0.1", "binary.zip", kBinaryFile, 1000, false, ""},
     };
     for (const Case& c : cases) {

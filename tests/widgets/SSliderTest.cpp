@@ -77,13 +77,39 @@ TEST_F(Slider, PressOnTrackCentresCursorAndDragClamps) {
         EXPECT_EQ(f.cursorOffset(), -5);
         EXPECT_EQ(f.slider.position, 0);
         EXPECT_EQ(reports.back().code, 1);
-
-        const size_t before = reports.size();
-        f.release(-300);  // no change of position, still reported
-        ASSERT_EQ(reports.size(), before + 1);
-        EXPECT_EQ(reports.back().code, 2);
-        EXPECT_NEAR(reports.back().value, 10, 1e-9);
     }
+}
+
+TEST_F(Slider, ReleaseIsReportedInsideAndOutsideEvenWithoutAMove) {
+    // The toolkit tells a release over the pressed widget (code 2) from one
+    // away from it (code 4); the slider reports both as its release, also
+    // when the position did not change since the last move.
+    struct Case {
+        const char* name;
+        int releaseAt;  // along the slider; the pointer was last at 80
+        double value;
+    };
+    const Case cases[] = {
+        {"inside, where the pointer already is", 80, 18},
+        {"outside, past the start", -300, 10},
+    };
+    for (bool horizontal : {true, false})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << (horizontal ? "horizontal, " : "vertical, ") << c.name);
+            resetToolkitForTesting();
+            setScreenSize(400, 300);
+            Fixture f(horizontal);
+            f.slider.setRange(10, 20);
+            f.press(60);
+            f.move(80);
+            if (c.releaseAt < 0)
+                f.move(c.releaseAt);
+            const size_t before = reports.size();
+            f.release(c.releaseAt);
+            ASSERT_EQ(reports.size(), before + 1);
+            EXPECT_EQ(reports.back().code, 2);
+            EXPECT_NEAR(reports.back().value, c.value, 1e-9);
+        }
 }
 
 TEST_F(Slider, PressOnTheCursorAlsoReachesTheTrack) {

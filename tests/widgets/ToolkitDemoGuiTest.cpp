@@ -102,7 +102,7 @@ public:
 
 TEST(ToolkitDemoGui, MenuSliderDialogAndEffectsReactToThePointer) {
     if (!guiToolsAvailable())
-        GTEST_SKIP() << guiToolsMissingMessage();
+        SKIP_FOR_MISSING_TOOL(guiToolsMissingMessage());
 
     DemoSession s;
     std::string why;
