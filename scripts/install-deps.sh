@@ -8,7 +8,7 @@ packages=(
   libwxgtk3.2-dev libgl-dev libglu1-mesa-dev libosmesa6-dev
   libzip-dev zlib1g-dev libjpeg-turbo-progs
   libexif-dev libheif-dev libwebp-dev libheif-examples webp libimage-exiftool-perl
-  libgtest-dev libgmock-dev libbenchmark-dev libtinyobjloader-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libtinyobjloader-dev libstb-dev
   view3dscene
   xvfb xdotool imagemagick x11-utils fonts-dejavu-core python3 libfreetype-dev xdg-utils
   lintian desktop-file-utils

@@ -1,14 +1,21 @@
-// Times pixdown and resizeHQ beside the reference image tool on the same
-// input, and prints each pair as a ratio.
+// Times pixdown and resizeHQ beside reference resamplers on the same input,
+// and prints each pair as a ratio.
+//
+// resizeHQ is compared in-process, on the same pixels, with a library
+// resampler that also averages areas: stb_image_resize with its box filter
+// in linear colour. Only the resampling call is timed on either side; the
+// goal is at most 1 times the library. The ImageMagick figure follows as a
+// second line: `convert -filter box -resize` minus a plain read-and-write
+// run of the same file, which includes process start and file noise.
 //
 // pixdown is a whole program, so it is compared with whole runs of
-// `convert -sample`. resizeHQ runs in-process; the reference's time is its
-// `-filter box -resize` run minus a plain read-and-write run of the same file,
-// so that both sides are charged for the resampling alone.
+// `convert -sample`.
 #include "images/Bitmap.h"
 #include "support/BestOf.h"
 #include "images/BmpFile.h"
 #include "images/ImageFile.h"
+
+#include <stb_image_resize.h>
 
 #include <algorithm>
 #include <chrono>
@@ -18,6 +25,7 @@
 #include <functional>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -36,6 +44,42 @@ Bitmap makePhoto(int w, int h) {
             p[2] = static_cast<unsigned char>((x ^ y) & 0xff);
         }
     return image;
+}
+
+// Best time of runs of resizeHQ on a fresh copy of source; the copy is made
+// outside the timed part. The last result goes to *out.
+double timeResizeHQ(int runs, const Bitmap& source, int w, int h, Bitmap* out) {
+    double best = 1e30;
+    for (int i = 0; i < runs; ++i) {
+        Bitmap image = source;
+        const auto start = std::chrono::steady_clock::now();
+        image.resizeHQ(w, h);
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        best = std::min(best, took.count());
+        if (i == runs - 1)
+            *out = image;
+    }
+    return best;
+}
+
+// Best time of the library's area-averaging resample of the same pixels.
+double timeLibraryBox(int runs, const Bitmap& source, int w, int h, std::vector<unsigned char>& out) {
+    out.assign(size_t(w) * h * 3, 0);
+    return bestOf(runs, [&] {
+        stbir_resize_uint8_generic(source.getData(), source.getWidth(), source.getHeight(), 0, out.data(), w, h, 0,
+                                   3, STBIR_ALPHA_CHANNEL_NONE, 0, STBIR_EDGE_CLAMP, STBIR_FILTER_BOX,
+                                   STBIR_COLORSPACE_LINEAR, nullptr);
+    });
+}
+
+// Largest channel difference between our result and the library's, to show
+// that both did the same job.
+int largestDifference(const Bitmap& ours, const std::vector<unsigned char>& theirs) {
+    const unsigned char* p = ours.getData();
+    int largest = 0;
+    for (size_t i = 0; i < theirs.size(); ++i)
+        largest = std::max(largest, std::abs(int(p[i]) - int(theirs[i])));
+    return largest;
 }
 
 void report(const char* what, double ours, const char* reference, double theirs) {
@@ -77,11 +121,30 @@ int main() {
     });
     report("pixdown 4000x3000 -> 500x375", pixdownTime - copyTime, "convert -sample", sampleTime);
 
-    const double hqTime = bestOf(runs, [&] {
-        Bitmap image = photo;
-        image.resizeHQ(1000, 750);
-    });
-    const double copyBitmapTime = bestOf(runs, [&] { Bitmap image = photo; });
+    struct Case {
+        const char* name;
+        int sourceW, sourceH, w, h;
+    };
+    // A photo reduced to a quarter; a canvas-sized screen grab stretched to
+    // its power-of-two texture, as the texture cache does.
+    const Case cases[] = {
+        {"resizeHQ 4000x3000 -> 1000x750", 4000, 3000, 1000, 750},
+        {"resizeHQ 704x576 -> 1024x1024", 704, 576, 1024, 1024},
+    };
+    double photoHqTime = 0;
+    for (const Case& c : cases) {
+        const Bitmap source = c.sourceW == photo.getWidth() ? photo : makePhoto(c.sourceW, c.sourceH);
+        Bitmap ours;
+        std::vector<unsigned char> theirs;
+        const double hqTime = timeResizeHQ(runs, source, c.w, c.h, &ours);
+        if (&c == &cases[0])
+            photoHqTime = hqTime;
+        const double libraryTime = timeLibraryBox(runs, source, c.w, c.h, theirs);
+        report(c.name, hqTime, "stb_image_resize box filter", libraryTime);
+        std::printf("  goal: at most 1.00 times the library: %s; largest channel difference %d\n",
+                    hqTime <= libraryTime ? "met" : "NOT MET", largestDifference(ours, theirs));
+    }
+
     const double boxTime = bestOf(runs, [&] {
         const char* args[] = {kConvert, "source.bmp", "-filter", "box", "-resize", "1000x750!", "BMP3:box.bmp",
                               nullptr};
@@ -91,7 +154,7 @@ int main() {
         const char* args[] = {kConvert, "source.bmp", "BMP3:plain.bmp", nullptr};
         run(args);
     });
-    report("resizeHQ 4000x3000 -> 1000x750", hqTime - copyBitmapTime, "convert -filter box -resize (net)",
+    report("resizeHQ 4000x3000 -> 1000x750", photoHqTime, "convert -filter box -resize (net)",
            std::max(1e-6, boxTime - ioTime));
     std::printf("(convert -filter box -resize whole run %.1f ms, plain read+write %.1f ms)\n", boxTime * 1e3,
                 ioTime * 1e3);
