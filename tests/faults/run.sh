@@ -61,9 +61,10 @@ for p in "${patches[@]}"; do
   elif run_tests "$tests"; then
     echo "MISSED              $name: $(field Fault "$p")"; status=1
   else
-    red=$(grep -cE '\*\*\*Failed|\(Failed\)|\*\*\*Timeout|\*\*\*Exception' "$scratch/ctest.log")
-    echo "caught ($red red)   $name: $(field Fault "$p")"
-    grep -E '\*\*\*Failed|\(Failed\)|\*\*\*Timeout|\*\*\*Exception' "$scratch/ctest.log" | sed 's/^/      /'
+    # ctest's closing list names each red test once.
+    summary=$(grep -E '^[[:space:]]*[0-9]+ - .*\(' "$scratch/ctest.log")
+    echo "caught ($(grep -c . <<<"$summary") red)   $name: $(field Fault "$p")"
+    sed 's/^[[:space:]]*/      /' <<<"$summary"
   fi
   (cd "$src" && git apply -R "$p") || { echo "cannot take $name out again"; exit 2; }
 done

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -137,30 +138,17 @@ TEST(LaunchProgram, ProgramPathWithSpacesRuns) {
     EXPECT_EQ(recordedArgs(record), (std::vector<std::string>{program, "a b&c"}));
 }
 
-TEST(LaunchProgram, FailuresReturnFalse) {
-    TempDir dir;
-    const std::string record = prepareRecord(dir);
-    setenv("QUIBLI_ARGV_EXIT", "3", 1);
-    EXPECT_FALSE(launchProgram(ARGV_RECORDER, "x", false));
-    EXPECT_TRUE(fileExists(record));  // it ran, and its failure was seen
-    unsetenv("QUIBLI_ARGV_EXIT");
-    EXPECT_FALSE(launchProgram(dir.file("no such program").c_str(), "x", false));
-    EXPECT_FALSE(launchProgram("quibli-no-such-program-on-path", nullptr, false));
-    EXPECT_FALSE(launchProgram("", "x", false));
-    EXPECT_FALSE(launchProgram(nullptr, nullptr, false));
-    EXPECT_FALSE(launchProgram(std::vector<std::string>{}, false));
-    EXPECT_TRUE(launchProgram("true", nullptr, false));
-    EXPECT_FALSE(launchProgram("false", nullptr, false));
-}
-
 TEST(LaunchProgram, WaitLimitLetsALongRunnerGo) {
-    // The script would end on its own with status 1 after ten seconds; only
-    // a launch that stops waiting early reports success.
+    // The script holds while the file "hold" exists and would end on its own
+    // with status 1 after ten seconds; only a launch that stops waiting
+    // early reports success. Removing the file (as the folder's removal
+    // also does) lets it go at once, so it does not outlive the test.
     TempDir dir;
-    const std::string release = dir.file("release");
-    const std::string script = "i=0; while [ ! -e \"$0\" ] && [ $i -lt 200 ]; do sleep 0.05; i=$((i+1)); done; exit 1";
-    EXPECT_TRUE(launchProgram({"sh", "-c", script, release}, false, 100));
-    writeFileBytes(release, "");
+    const std::string hold = dir.file("hold");
+    writeFileBytes(hold, "");
+    const std::string script = "i=0; while [ -e \"$0\" ] && [ $i -lt 200 ]; do sleep 0.05; i=$((i+1)); done; exit 1";
+    EXPECT_TRUE(launchProgram({"sh", "-c", script, hold}, false, 100));
+    std::filesystem::remove(hold);
     // A quick failure inside the limit is still seen.
     EXPECT_FALSE(launchProgram({"false"}, false, 5000));
 }
@@ -199,8 +187,9 @@ TEST(OpenWithSystem, RealOpenerReportsAMissingFile) {
     EXPECT_FALSE(fileExists(dir.file("pwned")));
 }
 
-TEST(LaunchProgram, FailuresAreToldInAMessageBoxWhenAsked) {
+TEST(LaunchProgram, OutcomeAndTheMessageBoxForAFailure) {
     TempDir dir;
+    const std::string record = prepareRecord(dir);
     // An opener that neither ends nor fails within the wait: it holds while
     // the file "hold" exists (20 seconds at most) and then exits with
     // status 1, so an opener waited on to the end shows up as a reported
@@ -210,43 +199,60 @@ TEST(LaunchProgram, FailuresAreToldInAMessageBoxWhenAsked) {
     const std::string slowOpener = dir.file("slow opener.sh");
     writeFileBytes(slowOpener, "i=0; while [ -e '" + hold +
                                    "' ] && [ $i -lt 400 ]; do sleep 0.05; i=$((i+1)); done; exit 1\n");
+    const std::string missingPath = dir.file("no such program");
+    auto opening = [](const char* opener, std::string address) {
+        return [opener, address](bool) {
+            setSystemOpenerProgram(opener);
+            const bool opened = openWithSystem(address.c_str());
+            setSystemOpenerProgram(nullptr);
+            return opened;
+        };
+    };
     struct Case {
         const char* name;
-        const char* opener;  // nullptr: launchProgram instead of openWithSystem
-        std::vector<std::string> argv;
-        bool report;
+        std::function<bool(bool report)> launch;
         bool result;
-        bool boxShown;
+        bool alwaysReports;  // openWithSystem tells the user without being asked
     };
     const Case cases[] = {
-        {"failing program, reported", nullptr, {"false"}, true, false, true},
-        {"missing program, reported", nullptr, {"quibli-no-such-program-on-path"}, true, false, true},
-        {"failing program, not reported", nullptr, {"false"}, false, false, false},
-        {"succeeding program", nullptr, {"true"}, true, true, false},
-        {"opener that fails", "false", {"http://shop.invalid/"}, true, false, true},
-        {"opener that succeeds", "true", {"http://shop.invalid/"}, true, true, false},
-        {"opener still running after the wait", "sh", {slowOpener}, true, true, false},
+        {"program that ran and exited with 3",
+         [](bool report) {
+             setenv("QUIBLI_ARGV_EXIT", "3", 1);
+             const bool ok = launchProgram(ARGV_RECORDER, "x", report);
+             unsetenv("QUIBLI_ARGV_EXIT");
+             return ok;
+         },
+         false, false},
+        {"missing program path", [&](bool report) { return launchProgram(missingPath.c_str(), "x", report); }, false,
+         false},
+        {"program not on PATH",
+         [](bool report) { return launchProgram("quibli-no-such-program-on-path", nullptr, report); }, false, false},
+        {"empty program name", [](bool report) { return launchProgram("", "x", report); }, false, false},
+        {"null program name", [](bool report) { return launchProgram(nullptr, nullptr, report); }, false, false},
+        {"empty argument vector",
+         [](bool report) { return launchProgram(std::vector<std::string>{}, report); }, false, false},
+        {"false", [](bool report) { return launchProgram("false", nullptr, report); }, false, false},
+        {"true", [](bool report) { return launchProgram("true", nullptr, report); }, true, false},
+        {"opener that fails", opening("false", "http://shop.invalid/"), false, true},
+        {"opener that succeeds", opening("true", "http://shop.invalid/"), true, true},
+        {"opener still running after the wait", opening("sh", slowOpener), true, true},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        MessageBoxWatch watch;
-        bool result;
-        if (c.opener) {
-            setSystemOpenerProgram(c.opener);
-            result = openWithSystem(c.argv[0].c_str());
-            setSystemOpenerProgram(nullptr);
-        } else {
-            result = launchProgram(c.argv, c.report);
+    for (const Case& c : cases)
+        for (bool report : {false, true}) {
+            if (c.alwaysReports && !report)
+                continue;
+            SCOPED_TRACE(testing::Message() << c.name << (report ? ", reported" : ", not reported"));
+            MessageBoxWatch watch;
+            EXPECT_EQ(c.launch(report), c.result);
+            if (c.result || !report) {
+                EXPECT_TRUE(watch.shown.empty());
+                continue;
+            }
+            ASSERT_EQ(watch.shown.size(), 1u);
+            EXPECT_EQ(watch.shown[0].caption, "Quibli");
+            EXPECT_EQ(watch.shown[0].message, "An error occured when launching an external application.");
         }
-        EXPECT_EQ(result, c.result);
-        if (!c.boxShown) {
-            EXPECT_TRUE(watch.shown.empty());
-            continue;
-        }
-        ASSERT_EQ(watch.shown.size(), 1u);
-        EXPECT_EQ(watch.shown[0].caption, "Quibli");
-        EXPECT_EQ(watch.shown[0].message, "An error occured when launching an external application.");
-    }
+    EXPECT_TRUE(fileExists(record));  // the recorder ran, and its failure was seen
     std::filesystem::remove(hold);
 }
 
