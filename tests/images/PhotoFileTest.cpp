@@ -6,6 +6,7 @@
 #include "images/Bitmap.h"
 #include "images/ImageFile.h"
 
+#include "MissingTool.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -47,11 +48,9 @@ int run(std::vector<std::string> args) {
 }
 
 bool haveTools(std::initializer_list<const char*> tools, std::string& missing) {
-    for (const char* tool : tools) {
-        const std::string probe = std::string("command -v ") + tool + " >/dev/null 2>&1";
-        if (std::system(probe.c_str()) != 0)
+    for (const char* tool : tools)
+        if (!onPath(tool))
             missing += std::string(tool) + " ";
-    }
     return missing.empty();
 }
 
@@ -130,7 +129,7 @@ const std::vector<std::string> kStoreFor[9] = {{},
 TEST(PhotoFile, EveryExifOrientationArrivesUprightOnBothPaths) {
     std::string missing;
     if (!haveTools({"cjpeg", "jpegtran", "exiftool", "djpeg"}, missing))
-        GTEST_SKIP() << "missing: " << missing;
+        SKIP_FOR_MISSING_TOOL("missing: " + missing);
     struct Case {
         const char* name;
         int width, height;
@@ -181,7 +180,7 @@ TEST(PhotoFile, EveryExifOrientationArrivesUprightOnBothPaths) {
 TEST(PhotoFile, HeicAndWebPImportWithTheirSizesAndColours) {
     std::string missing;
     if (!haveTools({"heif-enc", "cwebp", "exiftool"}, missing))
-        GTEST_SKIP() << "missing: " << missing;
+        SKIP_FOR_MISSING_TOOL("missing: " + missing);
     PhotoFolder folder;
     writeQuadrantsPpm("small.ppm", 128, 96);
     writeQuadrantsPpm("large.ppm", 2000, 1500);
