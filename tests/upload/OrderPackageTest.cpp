@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "OrderFixtures.h"
+#include "MissingTool.h"
 #include "TempDir.h"
 #include "upload/OrderPackage.h"
 
@@ -89,7 +90,7 @@ TEST(PackageFiles, PartWithoutTextureIsWrittenUntextured) {
     std::string output;
     const int status = runForOutput({"tovrmlx3d", dir.file("Quibli_000007.wrl")}, output);
     if (status == kNotRun)
-        GTEST_SKIP() << "tovrmlx3d (Debian package view3dscene) is not installed";
+        SKIP_FOR_MISSING_TOOL("tovrmlx3d (Debian package view3dscene) is not installed");
     ASSERT_EQ(status, 0) << output;
     EXPECT_EQ(countOf(output, "Shape {"), 3u) << output;
     EXPECT_EQ(countOf(output, "ImageTexture"), 2u) << output;

@@ -20,6 +20,7 @@
 #include "LoopbackHttpServer.h"
 #include "OrderFixtures.h"
 #include "ScopedEnv.h"
+#include "MissingTool.h"
 #include "TempDir.h"
 #include "shell/DesktopServices.h"
 #include "upload/HttpClient.h"
@@ -292,7 +293,7 @@ TEST_F(OrderTest, ReceivedPackageReadsInRealReaders) {
     std::string scene;
     const int status = runForOutput({"tovrmlx3d", unpacked + "/Quibli_004217.wrl"}, scene);
     if (status == kNotRun)
-        GTEST_SKIP() << "tovrmlx3d (Debian package view3dscene) is not installed";
+        SKIP_FOR_MISSING_TOOL("tovrmlx3d (Debian package view3dscene) is not installed");
     ASSERT_EQ(status, 0) << scene;
     EXPECT_EQ(countOf(scene, "Shape {"), liveParts.size()) << scene;
     for (size_t i = 0; i < liveParts.size(); ++i) {
