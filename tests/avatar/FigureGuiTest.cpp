@@ -169,7 +169,7 @@ bool dismissLogo(Driver& d) {
 
 TEST(FigureGui, DressTheFigureAndFindTheSavedFaceAfterARestart) {
     if (!guiToolsAvailable())
-        GTEST_SKIP() << guiToolsMissingMessage();
+        SKIP_FOR_MISSING_TOOL(guiToolsMissingMessage());
 
     TempDir offline;
     prepareFolder(offline.path());
