@@ -96,7 +96,7 @@ TEST_F(Installed, LaysOutProgramsDataMenuEntryAndIcons) {
 TEST_F(Installed, LauncherPreparesEachUsersOwnLibrary) {
     ASSERT_EQ(installStatus, 0) << installLog;
     if (!guiToolsAvailable())
-        GTEST_SKIP() << guiToolsMissingMessage();
+        SKIP_FOR_MISSING_TOOL(guiToolsMissingMessage());
     TempDir firstHome, secondHome, elsewhere;
     XvfbDisplay x;
     ASSERT_TRUE(x.start());
