@@ -150,7 +150,7 @@ TEST(OrderGui, OrderADressedFigureAndOpenItsShopPage) {
     GTEST_SKIP() << "the order waits 46 s for the shop; it runs in the optimised configuration only";
 #endif
     if (!guiToolsAvailable())
-        GTEST_SKIP() << guiToolsMissingMessage();
+        SKIP_FOR_MISSING_TOOL(guiToolsMissingMessage());
 
     TempDir offline;
     linkData(offline.path());
