@@ -1,9 +1,15 @@
 // Times the head fit procedures on the largest head a model folder can hold
 // (65536 vertices, the reach of 16-bit indices) and one step of an outline
 // drag end to end: the refit, then the photo view redrawn with the photo,
-// the hidden-line overlay and the 20 handles, on the software renderer.
+// the hidden-line overlay and the 20 handles, on the software renderer,
+// through the creator's own pointer and drawing paths.
+#include "face/FaceState.h"
+#include "face/FaceSteps.h"
+#include "face/FitSteps.h"
 #include "face/HeadFit.h"
+#include "face/ImageStore.h"
 #include "face/Landmarks.h"
+#include "face/PhotoTexture.h"
 #include "images/Bitmap.h"
 #include "support/BestOf.h"
 
@@ -100,22 +106,6 @@ Bitmap makePhoto(int w, int h) {
     return image;
 }
 
-Bitmap gPhoto;
-Bitmap gSprite;
-GLuint gTexture = 0;
-
-// One texture for everything the photo view shows, as the creator has it.
-void bindImage(const char* name) {
-    const Bitmap& image = std::string(name) == "handle2.bmp" ? gSprite : gPhoto;
-    const bool alpha = image.getTransparencyFlag();
-    glBindTexture(GL_TEXTURE_2D, gTexture);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexImage2D(GL_TEXTURE_2D, 0, alpha ? GL_RGBA : GL_RGB, image.getWidth(), image.getHeight(), 0,
-                 alpha ? GL_RGBA : GL_RGB, GL_UNSIGNED_BYTE, image.getData());
-}
-
 }  // namespace
 
 int main() {
@@ -149,40 +139,37 @@ int main() {
         std::printf("no offscreen GL context\n");
         return 1;
     }
-    glGenTextures(1, &gTexture);
-    gPhoto = makePhoto(512, 512);
-    gSprite = Bitmap(16, 16);
-    gSprite.setTransparencyFlag(true);
+    // The creator as a launch and a loaded photo leave it at step 12.
+    FaceState& st = faceState();
+    st.modelsDirectory = QUIBLI_SOURCE_DIR "/Models/";
+    st.skinDirectory = QUIBLI_SOURCE_DIR "/Resources/";
+    st.canvasWidth = canvasW;
+    st.canvasHeight = canvasH;
+    st.view = ViewRect{viewLeft, viewTop, side, side};
+    resetFitting();
+    imageStore().put("image_front.bmp", makePhoto(512, 512));
+    st.frontPhotoPresent = true;
+    st.step = kStepFrontOutline;
+    bindPhotoTexture("image_front.bmp");
+    runFitStepSetup(kStepFrontOutline);
 
-    HeadFitState generic;
-    generic.reset();
-    loadGenericMeshes(generic, QUIBLI_SOURCE_DIR "/Models/");
-    LandmarkState dragMarks;
-    frontFitOutline(generic, dragMarks);
-    PhotoViewContext view;
-    view.step = 12;
-    view.width = view.height = side;
-    view.hasFrontPhoto = true;
-    view.bindImage = bindImage;
+    // Grab handle 4 and pull it in and out through the pointer path.
     double handleX, handleY;
-    frontHandlePosition(dragMarks, 4, side, side, handleX, handleY);
-    pressFrontOutline(dragMarks, handleX, handleY, side, side, true);
+    frontHandlePosition(st.landmarks, 4, side, side, handleX, handleY);
+    photoViewPress(static_cast<int>(handleX), static_cast<int>(handleY));
     int frame = 0;
     const auto dragStep = [&] {
         const double pull = 1 + 0.01 * (frame++ % 20);
-        moveFrontOutline(dragMarks, generic, side / 2 + (handleX - side / 2) * pull,
-                         side / 2 + (handleY - side / 2) * pull, side, side);
+        photoViewMove(static_cast<int>(side / 2 + (handleX - side / 2) * pull),
+                      static_cast<int>(side / 2 + (handleY - side / 2) * pull));
         glViewport(0, 0, canvasW, canvasH);
         glClearColor(0.5f, 0.5f, 0.5f, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        glViewport(viewLeft, canvasH - viewTop - side, side, side);
-        glEnable(GL_DEPTH_TEST);
-        glEnable(GL_COLOR_MATERIAL);
-        drawPhotoStep(dragMarks, generic, view);
+        drawPhotoView();
         glFinish();
     };
-    std::printf("generic head: %zu vertices, %zu triangles\n", generic.genericHead.vertices.size(),
-                generic.genericHead.triangles.size());
+    std::printf("generic head: %zu vertices, %zu triangles\n", st.headFit.genericHead.vertices.size(),
+                st.headFit.genericHead.triangles.size());
     // The renderer draws on threads of its own, so only the wall time tells.
     const double drag = bestOf(30, dragStep) * 1e3;
     std::printf("%-40s %8.2f ms wall   goal <= %5.1f ms   %s\n", "outline drag step, 704 x 576, llvmpipe", drag, 16.0,
