@@ -2,6 +2,7 @@
 
 #include "face/FaceState.h"
 #include "face/FaceSteps.h"
+#include "face/FaceTexture.h"
 #include "face/PhotoPrep.h"
 #include "images/Bitmap.h"
 #include "shell/DesktopServices.h"
@@ -307,7 +308,7 @@ void faceCreatorSliderHandler(SSlider* slider, int, double value) {
         adjust.contrast = value;
     else if (name == "flashReduction")
         adjust.flashReduction = value;
-    // recompute the adjusted atlas from the three values
+    adjustAtlas();
     requestRedraw();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "face/FaceTexture.h"
 #include "face/HeadFit.h"
 #include "face/Landmarks.h"
 #include "geometry/Mesh.h"
@@ -109,6 +110,9 @@ struct FaceState {
     // The alignments, handles and feature lines, and the meshes they fit.
     LandmarkState landmarks;
     HeadFitState headFit;
+
+    // The flash reference and cache and the captured thumbnail.
+    FaceTextureState texture;
 };
 
 // The one instance, created on first use.

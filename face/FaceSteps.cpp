@@ -1,6 +1,8 @@
 #include "face/FaceSteps.h"
 
+#include "face/Atlas.h"
 #include "face/FaceState.h"
+#include "face/FaceTexture.h"
 #include "face/FitSteps.h"
 #include "face/ImageStore.h"
 #include "face/PhotoPrep.h"
@@ -115,15 +117,16 @@ void runStepSetup(int step) {
         break;
     case kStepComposition:
         // as the front projections
-        st.result.thumbnail.resize(0, 0);  // captured again in the final view
+        st.texture.thumbnail.resize(0, 0);  // captured again in the final view
         break;
     case kStepFinalView:
         // as the front projections, then the atlas texture coordinates
+        atlasTextureCoordinates(st.headFit.workingHead);
         st.autoRotation = true;
         st.pause = false;
         break;
     case kStepFinished:
-        // split the result and adjust the thumbnail
+        finishFace();
         break;
     default:
         break;
@@ -238,12 +241,12 @@ void enterStep(int step) {
     st.autoRotation = false;
 
     if (step == kStepComposition) {
-        // compose the texture atlas into "step40.bmp"
+        composeAtlas();
     }
     if (step == kStepFinalView) {
         st.finalView.reset();
         st.autoRotation = false;
-        // recompute "step50.bmp" from "step40.bmp" with the sliders' values
+        adjustAtlas();
     }
     if (const char* image = stepImage(step))
         bindPhotoTexture(image);
@@ -383,7 +386,7 @@ void resetFaceCreator() {
     st.frontAspect = 1.0;
     st.sideAspect = 1.0;
     st.adjust = PhotoAdjustments();
-    // empty the flash cache; flash reference colour (128, 128, 128)
+    st.texture.reset();
     // empty the fitted ears and the working head
     st.step = kStepNone;
     st.autoRotation = false;

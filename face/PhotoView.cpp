@@ -1,6 +1,7 @@
 // The photo view: the square in which every step of the face creator draws.
 #include "face/FaceState.h"
 #include "face/FaceSteps.h"
+#include "face/FaceTexture.h"
 #include "face/FitSteps.h"
 #include "face/PhotoTexture.h"
 
@@ -94,13 +95,13 @@ void drawPhotoView() {
     case kStepProjection2:
     case kStepProjection3:
     case kStepProjection4:
-        // the off-screen projection of the step
+        renderProjection(st.step);
         break;
     case kStepComposition:
         drawBoundImageFlat();
         break;
     case kStepFinalView:
-        // the textured head turning
+        drawFinalView();
         break;
     case kStepFinished:
         st.done = true;

@@ -12,7 +12,7 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 
 build="$top/build-tools"
 cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Release -DQUIBLI_TESTS=OFF -DQUIBLI_BENCH=OFF >/dev/null
-cmake --build "$build" -j"$(nproc)" --target make_skins make_models make_contact_sheets >/dev/null
+cmake --build "$build" -j"$(nproc)" --target make_skins make_models make_sample_face make_contact_sheets >/dev/null
 tools="$build/tools"
 
 case "${1:-sheets}" in
@@ -27,6 +27,7 @@ case "${1:-sheets}" in
   make)
     "$tools/make_skins" "$top"
     "$tools/make_models" "$top"
+    "$tools/make_sample_face" "$top"
     echo "Regenerated $top/Resources and $top/Models"
     ;;
   *)

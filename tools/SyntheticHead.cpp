@@ -11,9 +11,9 @@ namespace synthetic {
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
-constexpr double kTop = 0.47;      // crown
+constexpr double kTop = 0.49;      // crown
 constexpr double kChin = -0.33;    // lowest point of the head part
-constexpr double kBottom = -0.72;  // open end of the neck
+constexpr double kBottom = -0.75;  // open end of the neck, below the photos
 constexpr int kRows = 150;
 constexpr int kColumns = 160;
 constexpr int kTextureWidth = 1024;
@@ -28,18 +28,18 @@ Slice headPart(double y) {
     Slice s;
     if (y > kTop || y < kChin)
         return s;
-    if (y >= 0.06) {
-        const double e = (y - 0.06) / (kTop - 0.06);
+    if (y >= 0.08) {
+        const double e = (y - 0.08) / (kTop - 0.08);
         const double k = std::sqrt(std::max(0.0, 1 - e * e));
-        s.rx = 0.285 * k;
-        s.zFront = -0.03 + 0.26 * k;
-        s.zBack = -0.03 - 0.31 * k;
+        s.rx = 0.29 * std::pow(k, 0.9);
+        s.zFront = -0.04 + 0.34 * k;
+        s.zBack = -0.04 - 0.34 * k;
     } else {
-        const double d = (0.06 - y) / (0.06 - kChin);
+        const double d = (0.08 - y) / (0.08 - kChin);
         const double k = std::sqrt(std::max(0.0, 1 - d * d * d * d));
-        s.rx = 0.285 * (1 - 0.5 * d * d) * k;
-        s.zFront = -0.03 + 0.26 * (1 - 0.15 * d * d) * std::sqrt(std::max(0.0, 1 - std::pow(d, 8)));
-        s.zBack = -0.03 - 0.31 * std::sqrt(std::max(0.0, 1 - d * d));
+        s.rx = 0.29 * (1 - 0.45 * d * d) * k;
+        s.zFront = -0.04 + 0.34 * (1 - 0.12 * d * d) * std::sqrt(std::max(0.0, 1 - std::pow(d, 8)));
+        s.zBack = -0.04 - 0.34 * std::sqrt(std::max(0.0, 1 - d * d));
     }
     return s;
 }
@@ -48,7 +48,7 @@ Slice slice(double y) {
     Slice s = headPart(y);
     if (y <= -0.02 && y >= kBottom) {
         s.rx = std::max(s.rx, 0.12);
-        s.zFront = std::max(s.zFront, 0.05);
+        s.zFront = std::max(s.zFront, 0.06);
         s.zBack = std::min(s.zBack, -0.19);
     }
     return s;
@@ -63,10 +63,13 @@ double nose(double x, double y) {
 // The surface point at longitude alpha (0 straight ahead, +-pi behind) and
 // height y.
 Point surface(double alpha, double y) {
+    // Slices are superellipses, fuller than ellipses as skulls are, a
+    // little flatter in front than behind.
     const Slice s = slice(y);
-    const double x = s.rx * std::sin(alpha);
+    const double c = std::cos(alpha), n = c > 0 ? 2.3 : 2.5;
+    const double x = s.rx * std::copysign(std::pow(std::fabs(std::sin(alpha)), 2 / n), std::sin(alpha));
     const double middle = (s.zFront + s.zBack) / 2, half = (s.zFront - s.zBack) / 2;
-    double z = middle + half * std::cos(alpha);
+    double z = middle + half * std::copysign(std::pow(std::fabs(c), 2 / n), c);
     if (std::cos(alpha) > 0)
         z += nose(x, y);
     return Point(x, y, z);
@@ -176,7 +179,7 @@ Head buildHead() {
         }
 
     // The texture: paint at each texel's surface point and light it from
-    // the upper front, as a flash-less photo would show it.
+    // the upper front, softly, as a photo without flash shows it.
     Bitmap& tex = head.texture;
     tex.reallocate(kTextureWidth, kTextureHeight);
     const double light[3] = {0.25 / 1.09, 0.35 / 1.09, 1.0 / 1.09};
@@ -188,7 +191,7 @@ Head buildHead() {
             const Point tangent = surface(alpha + 1e-3, y) - surface(alpha - 1e-3, y);
             const Point up = surface(alpha, y + 1e-3) - surface(alpha, y - 1e-3);
             const Point n = cross(tangent, up).normalized();
-            const double lit = 0.55 + 0.45 * std::max(0.0, n.x * light[0] + n.y * light[1] + n.z * light[2]);
+            const double lit = 0.75 + 0.25 * std::max(0.0, n.x * light[0] + n.y * light[1] + n.z * light[2]);
             double rgb[3];
             paint(p, alpha, rgb);
             tex.setPixel(i, j, static_cast<unsigned char>(std::min(255.0, rgb[0] * lit)),
@@ -217,7 +220,9 @@ double sideOutlineRadius(double cx, double cy, double theta) {
     for (; r < 2; r += 0.0005) {
         const double z = cx + r * dx, y = cy + r * dy;
         const Slice s = slice(y);
-        if (y > kTop || y < kBottom || z < s.zBack || z > s.zFront + nose(0, y))
+        // The neck runs on out of the photo; a user ends it where the
+        // generic head's neck ends.
+        if (y > kTop || y < -0.5 || z < s.zBack || z > s.zFront + nose(0, y))
             break;
     }
     return r;

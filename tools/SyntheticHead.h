@@ -28,7 +28,8 @@ Head buildHead();
 // (y up): where a user puts the front outline handles.
 double frontOutlineRadius(double phi);
 // Distance from the side-frame point (cx, cy) to the outline seen from the
-// side (neck included) along theta radians counter-clockwise from +x.
+// side (neck included, down to where the generic head's neck ends) along
+// theta radians counter-clockwise from +x.
 double sideOutlineRadius(double cx, double cy, double theta);
 
 // Where the eyes and mouth are, as the feature lines of the face creator

@@ -1,5 +1,5 @@
 // Builds the meshes and textures: the generic head and ears in Models/, the
-// default face and body and the sample face in Resources/, and the catalogue
+// default face and body in Resources/, and the catalogue
 // of bodies, hair, accessories, bases and colours in Models/, each with its
 // thumbnail. Deterministic.
 //
@@ -103,34 +103,13 @@ int main(int argc, char** argv) {
     writeObj("Models/head.obj", headMesh, false);
     writeObj("Models/ears.obj", ears, false);
 
-    // The default face and the sample face share the joined, split head.
+    // The default face: the joined head split at the back seam. The sample
+    // face is made from photos by make_sample_face.
     MeshBuilder face1, face2;
     parts::buildFaceMeshes(face1, face2);
     writeObj("Resources/default_face_model1", face1, true);
     writeObj("Resources/default_face_model2", face2, true);
-    writeObj("Resources/0_face_model1", face1, true);
-    writeObj("Resources/0_face_model2", face2, true);
-    Bitmap atlas;
-    parts::paintFaceAtlas(atlas);
-    Bitmap seamAtlas = atlas;
-    for (int y = 0; y < atlas.getHeight(); ++y)
-        for (int x = 0; x < atlas.getWidth(); ++x) {
-            unsigned char r, g, b;
-            atlas.getPixel(x, y, r, g, b);
-            seamAtlas.setPixel((x + atlas.getWidth() / 2) % atlas.getWidth(), y, r, g, b);
-        }
-    writeBmp("Resources/0_face_texture1", atlas);
-    writeBmp("Resources/0_face_texture2", seamAtlas);
-    {
-        Raster r(96, 96, 0, 0.08f, 0, 1.12f, 18, 4);
-        r.draw(face1.toMesh(true), &atlas, Rgba{1, 1, 1, 1});
-        r.draw(face2.toMesh(true), &seamAtlas, Rgba{1, 1, 1, 1});
-        Canvas tile(96, 96, Rgba{1, 1, 1, 1});
-        tile.draw(r.result(), 0, 0);
-        Bitmap thumb;
-        tile.toBitmap(thumb, false);
-        writeBmp("Resources/0_face_thumbnail.bmp", thumb);
-    }
+
     Mesh headForThumbs = head::buildHead().toMesh(false);
     Mesh earsForThumbs = head::buildEars().toMesh(false);
 

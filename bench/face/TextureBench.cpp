@@ -5,9 +5,13 @@
 #include "face/Atlas.h"
 #include "face/AtlasComposition.h"
 #include "face/AtlasRender.h"
+#include "face/FaceState.h"
+#include "face/FaceSteps.h"
 #include "geometry/Mesh.h"
 #include "images/Bitmap.h"
 #include "support/BestOf.h"
+#include "tools/FaceRun.h"
+#include "tools/SyntheticHead.h"
 
 #include <GL/osmesa.h>
 
@@ -98,6 +102,8 @@ void line(const char* what, double seconds, double goalMs, double cpuSeconds = -
 
 }  // namespace
 
+double stepsOnly = 1e30;
+
 int main() {
     std::vector<unsigned char> buffer(size_t(704) * 576 * 4);
     OSMesaContext context = OSMesaCreateContextExt(OSMESA_RGBA, 24, 0, 0, nullptr);
@@ -171,12 +177,41 @@ int main() {
         adjust(out, final, fresh);
     });
 
+    // Steps 26 to 50 as the creator runs them: each projection step is
+    // entered and drawn once, then the composition and the final view are
+    // entered. Each run starts again from the ears step.
+    const synthetic::Head person = synthetic::buildHead();
+    Bitmap frontPhoto, sidePhoto;
+    synthetic::renderPhoto(person, false, 512, frontPhoto);
+    synthetic::renderPhoto(person, true, 512, sidePhoto);
+    double steps = -1;
+    if (synthetic::runToEars(QUIBLI_SOURCE_DIR, frontPhoto, sidePhoto, true)) {
+        steps = bestOf(5, [&] {
+            enterStep(kStepEars);
+            enterStep(kStepSidePreview);
+            drawPhotoView();
+            const auto start = std::chrono::steady_clock::now();
+            for (int step : {26, 28, 30, 32, 40}) {
+                enterStep(step);
+                drawPhotoView();
+            }
+            enterStep(kStepFinalView);
+            const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+            // bestOf times the whole lambda; only the steps count.
+            stepsOnly = std::min(stepsOnly, took.count());
+        });
+    }
+
     std::printf("skin colour (%d, %d, %d), gains %.3f %.3f %.3f\n", composed.skin[0], composed.skin[1],
                 composed.skin[2], composed.gains[0], composed.gains[1], composed.gains[2]);
     line("four projections (steps 26-32)", projections, 150);
     line("composition 512 x 512 (step 40)", composition, 10, compositionCpu);
     line("one slider change (adjustment only)", slider, 2, sliderCpu);
-    line("projections to adjusted atlas (steps 26-50)", wholeRun, 150);
+    line("projections to adjusted atlas (direct calls)", wholeRun, 150);
+    if (steps >= 0)
+        line("steps 26-50 through the face creator", stepsOnly, 150);
+    else
+        std::printf("steps 26-50: the generic head is missing under %s/Models\n", QUIBLI_SOURCE_DIR);
     OSMesaDestroyContext(context);
     return 0;
 }

@@ -1,0 +1,121 @@
+#include "face/FaceTexture.h"
+
+#include "face/Atlas.h"
+#include "face/AtlasRender.h"
+#include "face/FaceState.h"
+#include "face/FaceSteps.h"
+#include "face/HeadFit.h"
+#include "face/ImageStore.h"
+#include "face/PhotoTexture.h"
+
+#include <GL/gl.h>
+
+namespace {
+
+const char* projectionName(int step) {
+    switch (step) {
+    case kStepProjection1:
+        return "step26.bmp";
+    case kStepProjection2:
+        return "step28.bmp";
+    case kStepProjection3:
+        return "step30.bmp";
+    case kStepProjection4:
+        return "step32.bmp";
+    default:
+        return nullptr;
+    }
+}
+
+// The tone settings with the creator's current slider values.
+AtlasAdjustment& currentTone() {
+    FaceState& st = faceState();
+    AtlasAdjustment& tone = st.texture.tone;
+    tone.brightness = st.adjust.brightness;
+    tone.contrast = st.adjust.contrast;
+    tone.flashReduction = st.adjust.flashReduction;
+    return tone;
+}
+
+}  // namespace
+
+void FaceTextureState::reset() {
+    tone.reset();
+    thumbnail.reallocate(0, 0);
+}
+
+void renderProjection(int step) {
+    const char* name = projectionName(step);
+    if (!name)
+        return;
+    FaceState& st = faceState();
+    const bool mirror = step == kStepProjection1 || step == kStepProjection2;
+    const bool weights = step == kStepProjection2 || step == kStepProjection4;
+    // Without a side photo the side half of the atlas comes out white; the
+    // composition paints it in the skin colour.
+    const bool textured = !weights && !(step == kStepProjection1 && !st.sidePhotoPresent);
+    if (textured)
+        usePhotoTexture();
+    Bitmap atlas;
+    projectIntoAtlas(st.headFit.workingHead, mirror, weights, textured, atlas);
+    imageStore().put(name, atlas);
+}
+
+void composeAtlas() {
+    FaceState& st = faceState();
+    ImageStore& store = imageStore();
+    const AtlasComposition c = composeAtlas(*store.get("step30.bmp"), *store.get("step32.bmp"),
+                                            *store.get("step26.bmp"), *store.get("step28.bmp"),
+                                            st.sidePhotoPresent, *store.get("step40.bmp"));
+    for (int k = 0; k < 3; ++k)
+        st.texture.tone.flashReference[k] = c.skin[k];
+    st.texture.tone.emptyFlashCache();
+}
+
+void adjustAtlas() {
+    ImageStore& store = imageStore();
+    const Bitmap source = *store.get("step40.bmp");
+    Bitmap adjusted;
+    adjust(source, adjusted, currentTone());
+    store.put("step50.bmp", adjusted);
+}
+
+void drawFinalView() {
+    FaceState& st = faceState();
+    // Both names resolve to the grey fallback: nothing stores them.
+    bindPhotoTexture("viewer_background.bmp");
+    bindPhotoTexture("");
+    drawPhotoQuad();
+
+    bindPhotoTexture("step50.bmp");
+    const double s = st.slide.position;
+    const double w = st.view.width, h = st.view.height > 0 ? st.view.height : 1;
+    const double a = w / h;
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    if (a >= 1)
+        glOrtho((-0.6 + 3 * s) * a, (0.6 + 3 * s) * a, -0.6, 0.6, -4, 4);
+    else
+        glOrtho(-0.6 + 3 * s, 0.6 + 3 * s, -0.6 / a, 0.6 / a, -4, 4);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glTranslated(0, 0, 2);
+    double angle, x, y, z;
+    st.finalView.currentRotation(st.view.width, st.view.height, angle, x, y, z);
+    glRotated(angle, x, y, z);
+    drawTexturedMesh(st.headFit.workingHead);
+
+    if (st.texture.thumbnail.getWidth() <= 1 && !st.slide.active)
+        captureThumbnail(st.view.left, st.canvasHeight - st.view.top - st.view.height, st.view.width,
+                         st.view.height, st.texture.thumbnail);
+}
+
+void finishFace() {
+    FaceState& st = faceState();
+    FaceResult& r = st.result;
+    const Bitmap atlas = *imageStore().get("step50.bmp");
+    splitAtSeam(st.headFit.workingHead, atlas, r.head, r.seam, r.seamTexture);
+    r.headTexture = atlas;
+    // The background and pure white stay as they are in the thumbnail.
+    adjustThumbnail(st.texture.thumbnail, r.thumbnail, currentTone());
+}
