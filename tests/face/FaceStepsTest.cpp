@@ -212,7 +212,11 @@ TEST_F(StepMachine, TheCompositionStepIsDrawnInsideTheMove) {
     st.view = {96, 40, 512, 512};
     st.canvasWidth = kWindowWidth;
     st.canvasHeight = kWindowHeight;
-    imageStore().put("step40.bmp", solidImage(64, 64, 20, 200, 40));
+    // Entering step 40 composes the atlas from the projections: one colour
+    // with equal weights everywhere composes to that colour.
+    imageStore().put("step30.bmp", solidImage(64, 64, 20, 200, 40));
+    imageStore().put("step32.bmp", solidImage(64, 64, 100, 100, 100));
+    imageStore().put("step28.bmp", solidImage(64, 64, 100, 100, 100));
     gl.clear(0, 0, 0);
     st.step = kStepProjection4;
     forwardMove();
@@ -363,12 +367,19 @@ TEST_F(StepMachine, FinalViewDragStopsAndRestartsTheRotation) {
 
 TEST_F(StepMachine, DrawingTheFinishedStepMakesTheResultReadyAndCollectableOnce) {
     FaceState& st = faceState();
-    st.result.head.vertices.assign(3, Point(1, 2, 3));
-    st.result.head.triangles.assign(1, Triangle());
-    st.result.seam.vertices.assign(5, Point(0, 1, 0));
-    st.result.headTexture = solidImage(512, 512, 1, 2, 3);
-    st.result.seamTexture = solidImage(64, 32, 4, 5, 6);
-    st.result.thumbnail = solidImage(96, 96, 7, 8, 9);
+    // Entering step 60 splits the working head at the atlas seam: one
+    // triangle stays in the head, the one across u = 0 goes to the patch.
+    Mesh& working = st.headFit.workingHead;
+    working.clear();
+    working.vertices = {Point(1, 2, 3), Point(0, 1, -1), Point(0.1, 1, -1), Point(0, 1.1, -1)};
+    Triangle front, back;
+    front.v[0] = 0, front.v[1] = 1, front.v[2] = 2;
+    back.v[0] = 1, back.v[1] = 2, back.v[2] = 3;
+    working.triangles = {front, back};
+    working.textureCoordinates = {Point(0.2, 0.5, 0),   Point(0.3, 0.5, 0),  Point(0.25, 0.4, 0),
+                                  Point(-0.05, 0.5, 0), Point(0.02, 0.5, 0), Point(0.03, 0.4, 0)};
+    imageStore().put("step50.bmp", solidImage(512, 512, 1, 2, 3));
+    st.texture.thumbnail = solidImage(96, 96, 7, 8, 9);
     st.step = kStepFinalView;
     EXPECT_FALSE(resultReady());
     forwardMove();
@@ -382,11 +393,11 @@ TEST_F(StepMachine, DrawingTheFinishedStepMakesTheResultReadyAndCollectableOnce)
     Mesh head, seam;
     Bitmap headTexture, seamTexture, thumbnail;
     collectResult(head, headTexture, seam, seamTexture, thumbnail);
-    EXPECT_EQ(head.vertices.size(), 3u);
+    EXPECT_EQ(head.vertices.size(), 4u);
     EXPECT_EQ(head.triangles.size(), 1u);
-    EXPECT_EQ(seam.vertices.size(), 5u);
+    EXPECT_EQ(seam.vertices.size(), 3u);
     EXPECT_EQ(headTexture.getWidth(), 512);
-    EXPECT_EQ(seamTexture.getWidth(), 64);
+    EXPECT_EQ(seamTexture.getWidth(), 512);
     EXPECT_EQ(thumbnail.getWidth(), 96);
     unsigned char r, g, b;
     thumbnail.getPixel(5, 5, r, g, b);
