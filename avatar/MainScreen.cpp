@@ -5,6 +5,7 @@
 #include "avatar/Composition.h"
 #include "avatar/FaceLibrary.h"
 #include "face/FaceCreator.h"
+#include "face/FaceManipulator.h"
 #include "face/FaceState.h"
 #include "face/FaceSteps.h"
 #include "face/ImageAreaSelector.h"
@@ -334,7 +335,12 @@ void buildMainScreen(int width, int height) {
     placeAtBottomOfRightHalf(s.tshirtButton);
     s.tshirtButton->opacity = 0;
 
+    // The alignment box lies in front of the face creator and shows with it.
+    s.alignmentBox = new FaceManipulator();
+    s.alignmentBox->opacity = 0;
+
     SGroup* top = topGroup();
+    top->add(s.alignmentBox);
     top->add(s.faceCreator);
     top->add(s.tshirtButton);
     top->add(s.eraseButton);
@@ -473,6 +479,10 @@ void animationStep() {
 
     // 16.
     updateSkinSlider(s.skinContrastSlider, s.contrastLabel);
+
+    // 18.
+    if (s.alignmentBox)
+        s.alignmentBox->opacity = faceCreatorOpacity();
 }
 
 void mainScreenKeyPressed(int) {}

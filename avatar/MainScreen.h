@@ -8,6 +8,7 @@
 // shown or hidden on every tick.
 
 class FaceCreator;
+class FaceManipulator;
 class SDialog;
 class SGroup;
 class SMenu;
@@ -23,6 +24,7 @@ class Viewer;
 struct MainScreenState {
     Viewer* viewer = nullptr;
     FaceCreator* faceCreator = nullptr;
+    FaceManipulator* alignmentBox = nullptr;
     SDialog* messageDialog = nullptr;
     UploadDialog1* uploadDialog1 = nullptr;
     UploadDialog2* uploadDialog2 = nullptr;

@@ -6,6 +6,7 @@
 #include "TempDir.h"
 #include "avatar/AvatarState.h"
 #include "face/FaceCreator.h"
+#include "face/FaceManipulator.h"
 #include "shell/DesktopServices.h"
 #include "avatar/Composition.h"
 #include "upload/OrderUpload.h"
@@ -65,7 +66,8 @@ TEST_F(MainScreenTest, BuildsEveryChildInItsPlace) {
     // Front to back under "top".
     const SGroup* top = topGroup();
     ASSERT_GE(top->children.size(), 4u);
-    EXPECT_EQ(top->children[0], s.faceCreator);
+    EXPECT_EQ(top->children[0], s.alignmentBox);
+    EXPECT_EQ(top->children[1], s.faceCreator);
     EXPECT_EQ(top->children.back(), s.viewer);
     EXPECT_EQ(top->children[top->children.size() - 2], s.leftColumn);
 
@@ -111,6 +113,17 @@ TEST_F(MainScreenTest, BuildsEveryChildInItsPlace) {
         EXPECT_EQ(s.tabControl->pages.children[size_t(i)]->name, pageNames[i]);
     EXPECT_EQ(s.zoomSlider->getValue(), 0.75);
     EXPECT_EQ(s.headSizeSlider->getValue(), 0.5);
+}
+
+TEST_F(MainScreenTest, AlignmentBoxTakesTheFaceCreatorsOpacity) {
+    MainScreenState& s = mainScreen();
+    ASSERT_NE(s.alignmentBox, nullptr);
+    for (double opacity : {0.3, 1.0, 0.0}) {
+        SCOPED_TRACE(opacity);
+        s.faceCreator->opacity = opacity;
+        animationStep();
+        EXPECT_EQ(s.alignmentBox->opacity, opacity);
+    }
 }
 
 TEST_F(MainScreenTest, FirstTickShowsTheDefaultFigure) {

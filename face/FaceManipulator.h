@@ -1,0 +1,51 @@
+#pragma once
+
+// The alignment box: a turned square over the photo with which the user
+// lays the generic head on the front photo (step 10), on the side photo
+// (step 20) and the ear on the side photo (step 23, where the "ears_ratio"
+// slider below the photo also sets the ear's height-to-width proportion).
+// Dragging the box writes the front alignment, the side alignment or the
+// ear placement and refits at once; every animation tick brings the box
+// back in line with those values. The box lives in "top", in front of the
+// face creator, and its owner copies the creator's opacity into it.
+
+#include "face/Manipulator2D.h"
+#include "widgets/SGroup.h"
+#include "widgets/SSlider.h"
+#include "widgets/SWidget.h"
+
+class FaceManipulator : public SGroup {
+public:
+    // Fills its parent; registers the synchronisation as an animator.
+    FaceManipulator();
+    ~FaceManipulator() override;
+
+    // Draws the box clipped to the photo view (steps 10, 20 and 23 with a
+    // photo, no page slide) and, at step 23, the ears-ratio slider and its
+    // label below the view. Needs a GL context.
+    void draw() override;
+
+    // Rederives the box from the alignments of the current step; with
+    // checkHover, also the hover look of its handles. Stops while the box
+    // is invisible.
+    void synchronise(bool checkHover);
+
+    // The change callback of the manipulator: writes its placement into the
+    // alignment or ear placement of the current step and refits.
+    static void apply(Manipulator2D* manipulator);
+    // The ears-ratio slider's callback: apply, whatever the code.
+    static void earsRatioChanged(SSlider* slider, int code, double value);
+    // The animator: synchronise(true), and keep running.
+    static bool animate(SCore* box);
+
+    // Side of the square in pixels before the placement scale, as last
+    // synchronised.
+    float boxSide = 0;
+    Manipulator2D* manipulator;
+    SSlider* earsRatioSlider;
+    SWidget earsRatioLabel;
+};
+
+// The image widget "nose_manipulator_big" that marks the nose at step 10,
+// made on the first draw that needs it; null before.
+SWidget* noseMarker();
