@@ -84,6 +84,12 @@ int main() {
         body = body == 1 ? 3 : 1;
         dispatch(DispatchAction::choose, "body", body);
     });
+    // A frame of the same figure without a change: drawing alone, the
+    // textures already uploaded.
+    const double frameOnly = bestOf(20, [&] {
+        viewer->draw();
+        glFinish();
+    });
     std::sort(times.begin(), times.end());
     const double median = times[times.size() / 2];
 
@@ -98,6 +104,7 @@ int main() {
                 vertices, a.bodyTexture.getWidth(), a.bodyTexture.getHeight(), a.faceTexture1.getWidth(),
                 a.faceTexture1.getHeight());
     std::printf("dispatch and rebuild alone: best %.1f ms\n", 1000 * dispatchOnly);
+    std::printf("a frame without a change: best %.1f ms\n", 1000 * frameOnly);
     std::printf("body click to next frame: best %.1f ms (median %.1f ms on this machine now), goal <= 33 ms%s\n",
                 1000 * best, 1000 * median, best <= 0.033 ? "" : "  GOAL NOT MET");
 
