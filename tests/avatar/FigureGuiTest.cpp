@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -82,11 +83,13 @@ void prepareFolder(const std::string& dir) {
     writeFileBytes(dir + "/Documents/face_list", "1\n");
 }
 
-// Mean colours over a grid of the viewer (the left half of the canvas).
-std::vector<Screenshot::Pixel> viewerSamples(const Screenshot& shot, const ScreenRect& canvas) {
+// Mean colours over a grid of the viewer (the left half of the canvas), or
+// of the page under the tabs (the right half).
+std::vector<Screenshot::Pixel> samplesOf(const Screenshot& shot, const ScreenRect& canvas, bool page) {
     std::vector<Screenshot::Pixel> samples;
-    for (int y = 40; y < canvas.height - 40; y += 16)
-        for (int x = 130; x < canvas.width / 2; x += 16)
+    const int x0 = page ? canvas.width / 2 + 8 : 130, x1 = page ? canvas.width - 8 : canvas.width / 2;
+    for (int y = page ? 70 : 40; y < canvas.height - 40; y += 16)
+        for (int x = x0; x < x1; x += 16)
             samples.push_back(shot.meanAround(canvas.x + x, canvas.y + y, 2));
     return samples;
 }
@@ -106,11 +109,25 @@ public:
         return spot.valid() && clickAt(session.x.name(), session.canvas.x + spot.x, session.canvas.y + spot.y);
     }
 
-    std::vector<Screenshot::Pixel> viewer() {
+    std::vector<Screenshot::Pixel> samples(bool page) {
         Screenshot shot;
         if (!shot.capture(session.x.name()))
             return {};
-        return viewerSamples(shot, session.canvas);
+        return samplesOf(shot, session.canvas, page);
+    }
+    std::vector<Screenshot::Pixel> viewer() { return samples(false); }
+
+    // Clicks a tab button until its page shows, so that a click meant for
+    // the page never lands on the page before.
+    bool switchTo(const Spot& tab) {
+        const std::vector<Screenshot::Pixel> before = samples(true);
+        for (int attempt = 0; attempt < 4; ++attempt) {
+            if (!click(tab))
+                return false;
+            if (pollUntil([&] { return difference(before, samples(true)) >= 3; }, 4000))
+                return true;
+        }
+        return false;
     }
 
     // Clicks spot until the figure changes (a click may land while its
@@ -133,13 +150,20 @@ public:
         thumbnail.load((kRepo + "/Models/" + std::to_string(id) + "_" + menu + "_thumbnail.bmp").c_str());
         unsigned char r, g, b;
         thumbnail.getPixel(thumbnail.getWidth() / 2, thumbnail.getHeight() / 2, r, g, b);
-        return pollUntil([&] {
+        Screenshot::Pixel p{0, 0, 0};
+        const bool shown = pollUntil([&] {
             Screenshot shot;
             if (!shot.capture(session.x.name()))
                 return false;
-            const Screenshot::Pixel p = shot.meanAround(session.canvas.x + spot.x, session.canvas.y + spot.y, 1);
+            p = shot.meanAround(session.canvas.x + spot.x, session.canvas.y + spot.y, 1);
             return std::abs(p.r - r) + std::abs(p.g - g) + std::abs(p.b - b) < 30;
         });
+        if (!shown && getenv("FIGURE_SHOT"))
+            runWithDisplay({"import", "-window", "root", getenv("FIGURE_SHOT")}, session.x.name());
+        if (!shown)
+            std::printf("%s %d: the screen shows (%d, %d, %d) where the thumbnail has (%d, %d, %d)\n", menu, id, p.r,
+                        p.g, p.b, r, g, b);
+        return shown;
     }
 
     QuibliSession& session;
@@ -154,14 +178,26 @@ bool startAgain(QuibliSession& session) {
 }
 
 // The start-up logo covers everything with white until it is clicked away.
+// Then the first ticks put the default figure in place and fade the order
+// button out (the built-in face cannot be ordered): only after that do
+// clicks on the menus count.
 bool dismissLogo(Driver& d) {
-    return pollUntil([&] {
+    const bool logoGone = pollUntil([&] {
         d.click({352, 288});
         const std::vector<Screenshot::Pixel> v = d.viewer();
         int white = 0;
         for (const Screenshot::Pixel& p : v)
             white += p.r > 250 && p.g > 250 && p.b > 250;
         return !v.empty() && white < int(v.size()) / 2;
+    });
+    return logoGone && pollUntil([&] {
+        Screenshot shot;
+        if (!shot.capture(d.session.x.name()))
+            return false;
+        // The middle of the orange order button, its right edge 10 pixels
+        // left of the middle of the canvas.
+        const Screenshot::Pixel p = shot.meanAround(d.session.canvas.x + 352 - 40, d.session.canvas.y + 52, 2);
+        return p.r - p.b < 100;
     });
 }
 
@@ -205,7 +241,7 @@ TEST(FigureGui, DressTheFigureAndFindTheSavedFaceAfterARestart) {
     for (const Step& s : steps) {
         SCOPED_TRACE(s.what);
         if (s.tab >= 0) {
-            ASSERT_TRUE(d.click(layout.tab[s.tab]));
+            ASSERT_TRUE(d.switchTo(layout.tab[s.tab])) << "page " << s.tab << " did not show";
         }
         const bool colour = std::string(s.menu).find("_color") != std::string::npos;
         if (colour) {
