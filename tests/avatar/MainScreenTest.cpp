@@ -7,6 +7,7 @@
 #include "avatar/AvatarState.h"
 #include "face/FaceCreator.h"
 #include "face/FaceManipulator.h"
+#include "face/Manipulator.h"
 #include "shell/DesktopServices.h"
 #include "avatar/Composition.h"
 #include "upload/OrderUpload.h"
@@ -338,6 +339,66 @@ TEST_F(MainScreenTest, OrderTakesACopyOfTheExportedFigure) {
     figure = OrderFigure();
     orderFigureSource()(figure);
     EXPECT_FALSE(figure.zeroBody);
+}
+
+TEST_F(MainScreenTest, SceneListsThePartsInOrderAndSelectsTheTarget) {
+    AvatarState& a = avatarState();
+    Viewer* v = mainScreen().viewer;
+    a.hairPresent = true;
+    a.basisPresent = true;
+    a.accessories.clear();
+    for (int id : {4, 7}) {
+        a.accessories.emplace_back();
+        a.accessories.back().id = id;
+    }
+    struct Case {
+        const char* what;
+        int faceNumber;
+        int target;  // 0 face, 1 hair, 2 accessory 7, 3 body, -1 none
+        int selected;
+        float axisX;
+    };
+    // Objects: face 1, face 2, hair, accessory 4, accessory 7, body, basis.
+    const Case cases[] = {
+        {"saved face: only up-down and front-back", 3, 0, 0, 0},
+        {"the built-in face is never selected", -1, 0, -1, 1},
+        {"hair", 3, 1, 2, 1},
+        {"the second accessory", 3, 2, 4, 1},
+        {"the body is not selectable", 3, 3, -1, 1},
+        {"nothing", 3, -1, -1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        a.faceNumber = c.faceNumber;
+        clearManipulationTarget();
+        a.targetFace = c.target == 0;
+        a.targetHair = c.target == 1;
+        a.targetAccessory = c.target == 2 ? 7 : -1;
+        a.targetBody = c.target == 3;
+        rebuildScene();
+        ASSERT_EQ(v->objectCount(), 7);
+        EXPECT_EQ(v->meshes[0], &a.faceMesh1);
+        EXPECT_EQ(v->meshes[1], &a.faceMesh2);
+        EXPECT_EQ(v->meshes[2], &a.hairMesh);
+        EXPECT_EQ(v->meshes[4], &a.accessories.back().mesh);
+        EXPECT_EQ(v->meshes[5], &a.bodyMesh);
+        EXPECT_EQ(v->meshes[6], &a.basisMesh);
+        // Hair and accessories ride on the head placement.
+        EXPECT_EQ(v->baseTranslations[2], &a.headTranslation);
+        EXPECT_EQ(v->baseTranslations[3], &a.headTranslation);
+        EXPECT_EQ(v->translations[0], &a.headTranslation);
+        EXPECT_EQ(v->translations[1], &a.headTranslation);
+        EXPECT_EQ(v->selected, c.selected);
+        EXPECT_EQ(v->manipulator->axisFactors[0], c.axisX);
+        EXPECT_EQ(a.targetFace, c.target == 0 && c.faceNumber != -1);
+    }
+    a.hairPresent = false;
+    a.basisPresent = false;
+    a.accessories.clear();
+    a.faceNumber = -1;
+    clearManipulationTarget();
+    rebuildScene();
+    EXPECT_EQ(v->objectCount(), 3);
 }
 
 TEST(MainScreenGuide, AddressIsTheShopsGuidePage) {
