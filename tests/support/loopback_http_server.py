@@ -38,7 +38,7 @@ GARBAGE = bytes((i * 37 + 11) % 256 for i in range(700))
 # reading.
 CHUNKS = [b"HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nConnection: close\r\n\r\n",
           b"_OK_ order stored", b" ID_a", b"b1", b"2_ID", b" but storing FAILED"]
-CHUNK_PAUSE_S = 0.3
+CHUNK_PAUSE_S = 0.5
 
 
 def expected_request(authority, identifier, contents):
