@@ -5,8 +5,8 @@
 // resampler that also averages areas: stb_image_resize with its box filter
 // in linear colour. Only the resampling call is timed on either side; the
 // goal is at most 1 times the library. The ImageMagick figure follows as a
-// second line: `convert -filter box -resize` minus a plain read-and-write
-// run of the same file, which includes process start and file noise.
+// second line: a whole `convert -filter box -resize` run, with the time of a
+// run that only reads the file beside it.
 //
 // pixdown is a whole program, so it is compared with whole runs of
 // `convert -sample`.
@@ -136,28 +136,31 @@ int main() {
         const Bitmap source = c.sourceW == photo.getWidth() ? photo : makePhoto(c.sourceW, c.sourceH);
         Bitmap ours;
         std::vector<unsigned char> theirs;
-        const double hqTime = timeResizeHQ(runs, source, c.w, c.h, &ours);
+        // In-process runs are cheap: more of them steady the best time.
+        const int inProcessRuns = 15;
+        const double hqTime = timeResizeHQ(inProcessRuns, source, c.w, c.h, &ours);
         if (&c == &cases[0])
             photoHqTime = hqTime;
-        const double libraryTime = timeLibraryBox(runs, source, c.w, c.h, theirs);
+        const double libraryTime = timeLibraryBox(inProcessRuns, source, c.w, c.h, theirs);
         report(c.name, hqTime, "stb_image_resize box filter", libraryTime);
         std::printf("  goal: at most 1.00 times the library: %s; largest channel difference %d\n",
                     hqTime <= libraryTime ? "met" : "NOT MET", largestDifference(ours, theirs));
     }
 
+    // The whole run, reading the file included, and nothing written: the
+    // difference of two process times is too noisy to stand alone, so the
+    // read-only run is shown beside it instead of subtracted.
     const double boxTime = bestOf(runs, [&] {
-        const char* args[] = {kConvert, "source.bmp", "-filter", "box", "-resize", "1000x750!", "BMP3:box.bmp",
-                              nullptr};
+        const char* args[] = {kConvert, "source.bmp", "-filter", "box", "-resize", "1000x750!", "null:", nullptr};
         run(args);
     });
-    const double ioTime = bestOf(runs, [&] {
-        const char* args[] = {kConvert, "source.bmp", "BMP3:plain.bmp", nullptr};
+    const double readTime = bestOf(runs, [&] {
+        const char* args[] = {kConvert, "source.bmp", "null:", nullptr};
         run(args);
     });
-    report("resizeHQ 4000x3000 -> 1000x750", photoHqTime, "convert -filter box -resize (net)",
-           std::max(1e-6, boxTime - ioTime));
-    std::printf("(convert -filter box -resize whole run %.1f ms, plain read+write %.1f ms)\n", boxTime * 1e3,
-                ioTime * 1e3);
+    report("resizeHQ 4000x3000 -> 1000x750", photoHqTime, "convert -filter box -resize (run)", boxTime);
+    std::printf("(the convert run includes starting and reading the file, which alone takes %.1f ms)\n",
+                readTime * 1e3);
 
     if (chdir("/") == 0)
         std::filesystem::remove_all(dir);
