@@ -133,7 +133,7 @@ protected:
 
 TEST_F(MainScreenGui, DefaultFigureTurnsZoomsAndTheTabsSwitch) {
     if (!guiToolsAvailable())
-        GTEST_SKIP() << guiToolsMissingMessage();
+        SKIP_FOR_MISSING_TOOL(guiToolsMissingMessage());
     std::string why;
     started = Clock::now();
     ASSERT_TRUE(session.start(&why)) << why;
@@ -253,7 +253,7 @@ TEST_F(MainScreenGui, DefaultFigureTurnsZoomsAndTheTabsSwitch) {
 
 TEST_F(MainScreenGui, ArrowsLeaveSevenToEightSecondsAfterStart) {
     if (!guiToolsAvailable())
-        GTEST_SKIP() << guiToolsMissingMessage();
+        SKIP_FOR_MISSING_TOOL(guiToolsMissingMessage());
     std::string why;
     started = Clock::now();
     ASSERT_TRUE(session.start(&why)) << why;
