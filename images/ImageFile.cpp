@@ -95,6 +95,53 @@ bool importThroughConverters(const char* path, int& width, int& height, unsigned
     return ok;
 }
 
+// A JPEG file cut short: the decoders fill the missing rows with grey and
+// report success, so the cut is found by walking the file's segments from
+// the start marker to the end marker. Segments with a length (thumbnails
+// inside them included) are stepped over whole; after a start of scan the
+// entropy data runs to the next marker, since a 0xFF inside it is always
+// followed by 0x00 or a restart number. Whatever follows the end marker is
+// not looked at. Only files that begin like a JPEG are judged.
+bool isTruncatedJpeg(const char* path) {
+    FILE* in = std::fopen(path, "rb");
+    if (!in)
+        return false;
+    std::vector<unsigned char> bytes;
+    unsigned char buffer[1 << 16];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, in)) > 0)
+        bytes.insert(bytes.end(), buffer, buffer + n);
+    std::fclose(in);
+    const size_t size = bytes.size();
+    if (size < 3 || bytes[0] != 0xFF || bytes[1] != 0xD8 || bytes[2] != 0xFF)
+        return false;
+    size_t pos = 2;
+    while (pos + 1 < size) {
+        if (bytes[pos] != 0xFF)
+            return true;  // lost in the structure: not a whole file
+        const unsigned char marker = bytes[pos + 1];
+        if (marker == 0xFF) {  // fill byte
+            ++pos;
+            continue;
+        }
+        if (marker == 0xD9)
+            return false;
+        if ((marker >= 0xD0 && marker <= 0xD7) || marker == 0x01) {
+            pos += 2;
+            continue;
+        }
+        if (pos + 3 >= size)
+            return true;
+        pos += 2 + ((size_t(bytes[pos + 2]) << 8) | bytes[pos + 3]);
+        if (marker != 0xDA)
+            continue;
+        while (pos + 1 < size &&
+               !(bytes[pos] == 0xFF && bytes[pos + 1] != 0x00 && !(bytes[pos + 1] >= 0xD0 && bytes[pos + 1] <= 0xD7)))
+            ++pos;
+    }
+    return true;
+}
+
 }  // namespace
 
 void initImageHandlers() {
@@ -154,6 +201,8 @@ bool decodeWithLibrary(const char* path, int& width, int& height, unsigned char*
     initImageHandlers();
     wxLogNull quiet;
 
+    if (isTruncatedJpeg(path))
+        return false;
     wxImage image;
     if (!image.LoadFile(wxString::FromUTF8(path), wxBITMAP_TYPE_ANY))
         return false;

@@ -13,7 +13,8 @@ void initImageHandlers();
 
 // Reads any format the library decodes. On success *pixels is a malloc'd
 // block of width x height pixels (R, G, B or R, G, B, A, top row first) that
-// the caller owns. Images 1 pixel wide or high fail; images larger than
+// the caller owns. Images 1 pixel wide or high fail, and so do JPEG files
+// cut short (which decoders would complete with grey); images larger than
 // 1368 x 1024 go through the outside converters and arrive halved.
 bool importImage(const char* path, int& width, int& height, unsigned char*& pixels, bool& hasAlpha);
 

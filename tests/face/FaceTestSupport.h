@@ -6,6 +6,8 @@
 
 #include "OffscreenGL.h"
 
+#include <GL/gl.h>
+
 #include "face/FaceState.h"
 #include "face/FaceSteps.h"
 #include "face/ImageStore.h"
@@ -62,5 +64,42 @@ protected:
             ++ticks;
         }
         return ticks;
+    }
+};
+
+#include "face/FaceCreator.h"
+
+#include <memory>
+
+// The creator widget over the right half of the window, as the program
+// places it, fully shown.
+class FaceCreatorWidgetTest : public FaceCreatorTest {
+protected:
+    std::unique_ptr<FaceCreator> creator;
+
+    void SetUp() override {
+        FaceCreatorTest::SetUp();
+        creator.reset(new FaceCreator());
+        creator->fillScreen();
+        creator->setX(0);
+        creator->xScreenWidthFactor = 0.5;
+        creator->setY(0);
+        creator->setWidth(0);
+        creator->widthScreenWidthFactor = 0.5;
+        creator->opacity = 1;
+        topGroup()->add(creator.get());
+    }
+    void TearDown() override {
+        FaceCreatorTest::TearDown();
+        creator.reset();
+    }
+    // One frame as the program paints it.
+    void paint() {
+        gl.clear(1, 1, 1);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        drawAll();
     }
 };

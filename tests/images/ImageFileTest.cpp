@@ -151,12 +151,43 @@ TEST(ImageFile, TooThinOrBrokenImagesFail) {
     std::string png = readFileBytes(dir.file("wide.png"));
     writeFileBytes(dir.file("cut.png"), png.substr(0, png.size() / 2));
     writeFileBytes(dir.file("garbage.jpg"), std::string(1000, 'j'));
-    for (const char* name : {"cut.png", "garbage.jpg", "missing.png"}) {
+    // A JPEG cut anywhere in its scan data, under any name.
+    ASSERT_TRUE(makeNoise(64, 48, false).save(dir.file("whole.jpg").c_str(), false));
+    const std::string jpeg = readFileBytes(dir.file("whole.jpg"));
+    writeFileBytes(dir.file("cut.jpg"), jpeg.substr(0, jpeg.size() * 2 / 3));
+    writeFileBytes(dir.file("cut-near-end.jpg"), jpeg.substr(0, jpeg.size() - 2));
+    writeFileBytes(dir.file("cut jpeg.png"), jpeg.substr(0, jpeg.size() / 2));
+    for (const char* name : {"cut.png", "garbage.jpg", "missing.png", "cut.jpg", "cut-near-end.jpg", "cut jpeg.png"}) {
         SCOPED_TRACE(name);
         Bitmap back(5, 5);
         back.load(dir.file(name).c_str());
         EXPECT_EQ(back.getWidth(), 0);
         EXPECT_EQ(back.getHeight(), 0);
+    }
+}
+
+TEST(ImageFile, WholeJpegsLoadEvenWithDataAfterTheirEnd) {
+    TempDir dir;
+    const Bitmap image = makeHalves(64, 48);
+    ASSERT_TRUE(Bitmap(image).save(dir.file("whole.jpg").c_str(), false));
+    const std::string jpeg = readFileBytes(dir.file("whole.jpg"));
+    writeFileBytes(dir.file("trailing.jpg"), jpeg + std::string("\xff\xda trailing bytes", 17));
+    // Progressive: many scans, each with its own start marker.
+    ASSERT_TRUE(Bitmap(image).save(dir.file("source.bmp").c_str(), false));
+    const std::string progressive = dir.file("progressive.jpg"), source = dir.file("source.bmp");
+    const char* args[] = {"cjpeg", "-progressive", "-outfile", progressive.c_str(), source.c_str(), nullptr};
+    ASSERT_TRUE(runProgramAndWait("cjpeg", args));
+    const std::string bytes = readFileBytes(progressive);
+    writeFileBytes(dir.file("progressive-cut.jpg"), bytes.substr(0, bytes.size() - 40));
+    Bitmap cut(3, 3);
+    cut.load(dir.file("progressive-cut.jpg").c_str());
+    EXPECT_EQ(cut.getWidth(), 0);
+    for (const char* name : {"whole.jpg", "trailing.jpg", "progressive.jpg"}) {
+        SCOPED_TRACE(name);
+        Bitmap back;
+        back.load(dir.file(name).c_str());
+        EXPECT_EQ(back.getWidth(), 64);
+        EXPECT_TRUE(near(pixelAt(back, 5, 20), 230, 20, 20, 12));
     }
 }
 
