@@ -1,0 +1,218 @@
+// Drives the face creator in the real program under a private X server:
+// launch it from its button, load a photo of four coloured quadrants
+// through the file chooser, frame one quadrant in the area selector,
+// confirm, and see that quadrant fill the photo view; then go forward to
+// the side photo step and back. The program reports the creator's step and
+// the click points of its offered buttons on standard output.
+#include "GuiSession.h"
+#include "TempDir.h"
+
+#include "images/Bitmap.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Spot {
+    int x = -1, y = -1;
+};
+
+// The last line of output that starts with prefix and holds every one of
+// needed, or "".
+std::string lastLine(const std::string& output, const std::string& prefix, const std::vector<std::string>& needed) {
+    std::istringstream lines(output);
+    std::string found;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.compare(0, prefix.size(), prefix) != 0)
+            continue;
+        bool all = true;
+        for (const std::string& n : needed)
+            all = all && line.find(n) != std::string::npos;
+        if (all)
+            found = line;
+    }
+    return found;
+}
+
+// "name=a,b" (or "name=a,b,c,d") in line.
+std::vector<int> numbersOf(const std::string& line, const std::string& name) {
+    std::vector<int> values;
+    const size_t at = line.find(" " + name + "=");
+    if (at == std::string::npos)
+        return values;
+    std::istringstream in(line.substr(at + name.size() + 2));
+    for (int v; in >> v;) {
+        values.push_back(v);
+        if (in.peek() != ',')
+            break;
+        in.get();
+    }
+    return values;
+}
+
+std::string describe(Screenshot::Pixel p) {
+    return std::to_string(p.r) + "," + std::to_string(p.g) + "," + std::to_string(p.b);
+}
+
+bool near(Screenshot::Pixel p, int r, int g, int b) {
+    return std::abs(p.r - r) <= 12 && std::abs(p.g - g) <= 12 && std::abs(p.b - b) <= 12;
+}
+
+class CreatorSession : public QuibliSession {
+public:
+    // Waits for the creator to settle on step with the given buttons offered
+    // and returns its report line.
+    std::string waitForStep(int step, const std::vector<std::string>& buttons) {
+        std::vector<std::string> needed;
+        for (const std::string& b : buttons)
+            needed.push_back(" " + b + "=");
+        const std::string prefix = "Face creator step " + std::to_string(step) + " ";
+        std::string line;
+        pollUntil([&] { return !(line = lastLine(app.output(), prefix, needed)).empty(); });
+        return line;
+    }
+    // Clicks a reported button, dx pixels off its centre (successive clicks
+    // on one spot would make a double click), and moves the pointer away.
+    bool clickButton(const std::string& line, const std::string& name, int dx = 0) {
+        const std::vector<int> at = numbersOf(line, name);
+        if (at.size() != 2)
+            return false;
+        return clickAt(x.name(), canvas.x + at[0] + dx, canvas.y + at[1]) &&
+               moveTo(x.name(), canvas.x + 2, canvas.y + canvas.height - 2);
+    }
+    Screenshot::Pixel pixel(int cx, int cy) {
+        Screenshot shot;
+        return shot.capture(x.name()) ? shot.meanAround(canvas.x + cx, canvas.y + cy, 1)
+                                      : Screenshot::Pixel{-1, -1, -1};
+    }
+};
+
+// The first mapped program window other than the main one.
+std::string fileChooserWindow(const std::string& display, const std::string& mainWindow) {
+    std::string out;
+    runWithDisplay({"xdotool", "search", "--onlyvisible", "--class", "quibli"}, display, &out);
+    std::istringstream ids(out);
+    for (std::string id; ids >> id;)
+        if (id != mainWindow)
+            return id;
+    return std::string();
+}
+
+TEST(FaceCreatorGui, FramedQuadrantOfALoadedPhotoFillsThePhotoView) {
+    if (!guiToolsAvailable())
+        GTEST_SKIP() << guiToolsMissingMessage();
+
+    CreatorSession s;
+    std::string why;
+    ASSERT_TRUE(s.start(&why)) << why;
+    std::string mainWindow;
+    runWithDisplay({"xdotool", "search", "--onlyvisible", "--name", "^Quibli$"}, s.x.name(), &mainWindow);
+    mainWindow = mainWindow.substr(0, mainWindow.find('\n'));
+
+    // A 200 x 200 photo of four quadrants, its name with a space.
+    Bitmap quadrants(200, 200);
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 200; ++x) {
+            if (y < 100)
+                x < 100 ? quadrants.setPixel(x, y, 230, 30, 30) : quadrants.setPixel(x, y, 30, 200, 40);
+            else
+                x < 100 ? quadrants.setPixel(x, y, 40, 60, 230) : quadrants.setPixel(x, y, 240, 220, 30);
+        }
+    const std::string photo = s.work.file("Documents/four quadrants.png");
+    ASSERT_TRUE(quadrants.save(photo.c_str(), false));
+
+    // The start-up logo is modal; a click on it lets the screen through.
+    ASSERT_TRUE(s.app.waitForOutput("Modal active\n"));
+    if (s.app.output().find("Modal inactive") == std::string::npos) {
+        ASSERT_TRUE(clickAt(s.x.name(), s.canvas.x + s.canvas.width / 2, s.canvas.y + s.canvas.height / 2));
+    }
+    ASSERT_TRUE(s.app.waitForOutput("Modal inactive\n")) << s.app.output();
+    ASSERT_TRUE(s.app.waitForOutput("Face creator hidden\n")) << s.app.output();
+
+    // The launch button is the middle one of the start screen's row.
+    ASSERT_TRUE(clickAt(s.x.name(), s.canvas.x + s.canvas.width / 2, s.canvas.y + 3 * s.canvas.height / 4));
+    ASSERT_TRUE(s.app.waitForOutput("Button 'launchFaceCreator' pressed\n")) << s.app.output();
+    std::string line = s.waitForStep(10, {"loadImage", "cancel"});
+    ASSERT_FALSE(line.empty()) << s.app.output();
+    EXPECT_EQ(line.find(" next="), std::string::npos) << "next offered without a photo: " << line;
+    const std::vector<int> view = numbersOf(line, "view");
+    ASSERT_EQ(view.size(), 3u) << line;
+    const int left = view[0], top = view[1], side = view[2];
+
+    // The placeholder shows: no yellow in the view's centre yet.
+    EXPECT_FALSE(near(s.pixel(left + side / 2, top + side / 2), 240, 220, 30));
+
+    ASSERT_TRUE(s.clickButton(line, "loadImage"));
+    std::string chooser;
+    ASSERT_TRUE(pollUntil([&] { return !(chooser = fileChooserWindow(s.x.name(), mainWindow)).empty(); }));
+    ASSERT_EQ(runWithDisplay({"xdotool", "windowfocus", "--sync", chooser}, s.x.name()), 0);
+    ASSERT_EQ(runWithDisplay({"xdotool", "key", "ctrl+l"}, s.x.name()), 0);
+    ASSERT_EQ(runWithDisplay({"xdotool", "type", "--delay", "5", photo}, s.x.name()), 0);
+    ASSERT_EQ(runWithDisplay({"xdotool", "key", "Return"}, s.x.name()), 0);
+
+    std::string selector;
+    ASSERT_TRUE(pollUntil([&] { return !(selector = lastLine(s.app.output(), "Area selector picture=", {})).empty(); }))
+        << s.app.output();
+    const std::vector<int> picture = numbersOf(selector, "picture");
+    ASSERT_EQ(picture.size(), 4u) << selector;
+    const int px = picture[0], py = picture[1], pw = picture[2], ph = picture[3];
+    ASSERT_EQ(pw, 200);
+    ASSERT_EQ(ph, 200);
+
+    // Drag the top-left corner to the picture's centre: the frame then holds
+    // the bottom right (yellow) quadrant.
+    ASSERT_TRUE(pressAt(s.x.name(), s.canvas.x + px + 2, s.canvas.y + py + 2));
+    for (int i = 1; i <= 8; ++i)
+        ASSERT_TRUE(moveTo(s.x.name(), s.canvas.x + px + 2 + (pw / 2 - 2) * i / 8,
+                           s.canvas.y + py + 2 + (ph / 2 - 2) * i / 8));
+    ASSERT_TRUE(releaseButton(s.x.name()));
+    ASSERT_TRUE(s.clickButton(selector, "ok"));
+    ASSERT_TRUE(s.app.waitForOutput("Area selector closed\n"));
+
+    line = s.waitForStep(10, {"loadImage", "next"});
+    ASSERT_FALSE(line.empty()) << s.app.output();
+    // Yellow wherever the photo lies, away from the corner marks of the
+    // overlay; the view's surroundings are not yellow.
+    Screenshot::Pixel p{};
+    EXPECT_TRUE(pollUntil([&] { return near(p = s.pixel(left + side / 2, top + side / 2), 240, 220, 30); }))
+        << describe(p);
+    for (const Spot& spot : {Spot{left + side / 4, top + side / 4}, Spot{left + 3 * side / 4, top + side / 4},
+                             Spot{left + side / 4, top + 3 * side / 4}, Spot{left + 3 * side / 4, top + 3 * side / 4},
+                             Spot{left + side / 2, top + 3}, Spot{left + 3, top + side / 2}}) {
+        p = s.pixel(spot.x, spot.y);
+        EXPECT_TRUE(near(p, 240, 220, 30)) << spot.x << "," << spot.y << ": " << describe(p);
+    }
+    EXPECT_FALSE(near(s.pixel(left + side / 2, top - 4), 240, 220, 30));
+
+    // Forward to the side photo step: 10, 12, 13, then 20.
+    int dx = -12;
+    for (int step : {12, 13, 20}) {
+        SCOPED_TRACE(step);
+        ASSERT_TRUE(s.clickButton(line, "next", dx));
+        dx = -dx;
+        line = s.waitForStep(step, {"next", "previous"});
+        ASSERT_FALSE(line.empty()) << s.app.output();
+    }
+    EXPECT_NE(line.find(" loadImage="), std::string::npos) << line;
+    // The side placeholder, not the front photo.
+    EXPECT_TRUE(pollUntil([&] { return !near(p = s.pixel(left + side / 2, top + side / 2), 240, 220, 30); }))
+        << describe(p);
+
+    // And back: the front photo again.
+    ASSERT_TRUE(s.clickButton(line, "previous"));
+    line = s.waitForStep(13, {"next", "previous"});
+    ASSERT_FALSE(line.empty()) << s.app.output();
+    EXPECT_TRUE(pollUntil([&] { return near(p = s.pixel(left + side / 2, top + side / 2), 240, 220, 30); }))
+        << describe(p);
+
+    EXPECT_EQ(s.app.output().find("Bitmap not found"), std::string::npos) << s.app.output();
+    EXPECT_TRUE(s.app.isRunning()) << s.app.errorOutput();
+}
+
+}  // namespace
