@@ -483,6 +483,8 @@ void animationStep() {
     // 18.
     if (s.alignmentBox)
         s.alignmentBox->opacity = faceCreatorOpacity();
+
+    reportFaceCreator(s.launchButton);
 }
 
 void mainScreenKeyPressed(int) {}

@@ -3,6 +3,7 @@
 #include "face/FaceState.h"
 #include "face/FaceSteps.h"
 #include "face/FaceTexture.h"
+#include "face/ImageAreaSelector.h"
 #include "face/PhotoPrep.h"
 #include "images/Bitmap.h"
 #include "shell/DesktopServices.h"
@@ -14,7 +15,9 @@
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -277,7 +280,6 @@ void launchFaceCreator() {
     creator->buttonRow.opacity = 1.0;
     resetFaceCreator();
     addAnimator(creator, fadeIn, true);
-    // the 3D viewer zooms in
 }
 
 void wizardButtonHandler(SWidget* widget, int) {
@@ -318,4 +320,56 @@ void faceCreatorCancelHandler(SWidget*, int) {
         return;
     creator->buttonRow.opacity = 0;
     addAnimator(creator, fadeOut, true);
+}
+
+namespace {
+
+std::string centreOf(const char* label, const SCore& w) {
+    return std::string(" ") + label + "=" + std::to_string(w.pixelX() + w.pixelWidth() / 2) + "," +
+           std::to_string(w.pixelY() + w.pixelHeight() / 2);
+}
+
+void sayIfChanged(const std::string& line, std::string& last) {
+    if (line.empty() || line == last)
+        return;
+    last = line;
+    std::printf("%s\n", line.c_str());
+    std::fflush(stdout);
+}
+
+}  // namespace
+
+void reportFaceCreator(const SWidget* launcher) {
+    static std::string lastCreator, lastSelector;
+    FaceCreator* creator = theCreator;
+    std::string line;
+    if (creator && creator->opacity == 1.0) {
+        const FaceState& st = faceState();
+        if (!st.slide.active) {
+            line = "Face creator step " + std::to_string(st.step) + " view=" + std::to_string(st.view.left) + "," +
+                   std::to_string(st.view.top) + "," + std::to_string(st.view.width);
+            const SWidget* buttons[] = {&creator->loadButton, &creator->mirrorButton, &creator->previousButton,
+                                        &creator->nextButton, &creator->cancelButton};
+            for (const SWidget* b : buttons)
+                if (b->opacity == 1.0)
+                    line += centreOf(b->name.c_str(), *b);
+        }
+    } else if (creator && creator->opacity == 0) {
+        line = "Face creator hidden";
+        if (launcher && launcher->effectiveOpacity() == 1.0 && !isModalActive())
+            line += centreOf("launch", *launcher);
+    }
+    sayIfChanged(line, lastCreator);
+
+    ImageAreaSelector* selector = imageAreaSelector();
+    line.clear();
+    if (selector && selector->opacity == 1.0 && selector->image) {
+        const SWidget& picture = selector->content;
+        line = "Area selector picture=" + std::to_string(picture.pixelX()) + "," + std::to_string(picture.pixelY()) +
+               "," + std::to_string(picture.pixelWidth()) + "," + std::to_string(picture.pixelHeight()) +
+               centreOf("ok", selector->okButton);
+    } else if (selector && selector->opacity == 0) {
+        line = "Area selector closed";
+    }
+    sayIfChanged(line, lastSelector);
 }

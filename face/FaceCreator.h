@@ -53,6 +53,7 @@ public:
 FaceCreator* faceCreator();
 
 // Launches the creator: shows its buttons, resets the wizard and fades it in.
+// (The screen's launch button also zooms the viewer in.)
 void launchFaceCreator();
 
 // The callbacks of the creator's controls. The wizard button handler also
@@ -61,3 +62,12 @@ void launchFaceCreator();
 void wizardButtonHandler(SWidget* widget, int code);
 void faceCreatorSliderHandler(SSlider* slider, int code, double value);
 void faceCreatorCancelHandler(SWidget* widget, int code);
+
+// Writes on standard output, whenever it changes, what the creator shows:
+//   "Face creator hidden[ launch=<x>,<y>]"  (the launcher's centre while it
+//       is fully shown and no modal widget holds the pointer)
+//   "Face creator step <n> view=<left>,<top>,<side>[ <button>=<x>,<y>]..."
+//       (the offered buttons' centres; not while the page slides)
+//   "Area selector picture=<x>,<y>,<w>,<h> ok=<x>,<y>" / "Area selector closed"
+// Screens call it once per tick; checks that drive the program read it.
+void reportFaceCreator(const SWidget* launcher);

@@ -127,17 +127,11 @@ TEST(FaceCreatorGui, FramedQuadrantOfALoadedPhotoFillsThePhotoView) {
     const std::string photo = s.work.file("Documents/four quadrants.png");
     ASSERT_TRUE(quadrants.save(photo.c_str(), false));
 
-    // The start-up logo is modal; a click on it lets the screen through.
-    ASSERT_TRUE(s.app.waitForOutput("Modal active\n"));
-    if (s.app.output().find("Modal inactive") == std::string::npos) {
-        ASSERT_TRUE(clickAt(s.x.name(), s.canvas.x + s.canvas.width / 2, s.canvas.y + s.canvas.height / 2));
-    }
-    ASSERT_TRUE(s.app.waitForOutput("Modal inactive\n")) << s.app.output();
-    ASSERT_TRUE(s.app.waitForOutput("Face creator hidden\n")) << s.app.output();
-
-    // The launch button is the middle one of the start screen's row.
-    ASSERT_TRUE(clickAt(s.x.name(), s.canvas.x + s.canvas.width / 2, s.canvas.y + 3 * s.canvas.height / 4));
-    ASSERT_TRUE(s.app.waitForOutput("Button 'launchFaceCreator' pressed\n")) << s.app.output();
+    // The launch button is reported once the start-up logo has gone.
+    std::string hidden;
+    ASSERT_TRUE(pollUntil([&] { return !(hidden = lastLine(s.app.output(), "Face creator hidden", {" launch="})).empty(); }))
+        << s.app.output();
+    ASSERT_TRUE(s.clickButton(hidden, "launch"));
     std::string line = s.waitForStep(10, {"loadImage", "cancel"});
     ASSERT_FALSE(line.empty()) << s.app.output();
     EXPECT_EQ(line.find(" next="), std::string::npos) << "next offered without a photo: " << line;
