@@ -95,6 +95,8 @@ bool importThroughConverters(const char* path, int& width, int& height, unsigned
     return ok;
 }
 
+}  // namespace
+
 // A JPEG file cut short: the decoders fill the missing rows with grey and
 // report success, so the cut is found by walking the file's segments from
 // the start marker to the end marker. Segments with a length (thumbnails
@@ -141,8 +143,6 @@ bool isTruncatedJpeg(const char* path) {
     }
     return true;
 }
-
-}  // namespace
 
 void initImageHandlers() {
     static bool done = false;

@@ -22,6 +22,10 @@ bool importImage(const char* path, int& width, int& height, unsigned char*& pixe
 // path); false leaves out untouched.
 bool decodeImageFile(const char* path, Bitmap& out);
 
+// True for a file that begins like a JPEG but ends before its end-of-image
+// marker, walking its segments (so data after the marker does not count).
+bool isTruncatedJpeg(const char* path);
+
 // Writes packed R, G, B pixels in the format named by the path's ending
 // (".jpg", ".jpeg", ".png", ".bmp", ".gif", ".tif", ".tiff", in lower or
 // upper case). Any other ending writes nothing and fails.

@@ -513,6 +513,9 @@ bool loadPhoto(const char* path, Bitmap& out, std::string* why) {
         ok = decodeHeif(path, image) && finishDecoded(image, out);
         break;
     case PhotoKind::Jpeg:
+        // Decoders complete a cut JPEG with grey and call it a success.
+        if (isTruncatedJpeg(path))
+            break;
         if (large) {
             ok = importLargeJpeg(path, header.orientation, out);
             break;
