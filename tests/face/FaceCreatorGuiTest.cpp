@@ -19,10 +19,6 @@
 
 namespace {
 
-struct Spot {
-    int x = -1, y = -1;
-};
-
 // The last line of output that starts with prefix and holds every one of
 // needed, or "".
 std::string lastLine(const std::string& output, const std::string& prefix, const std::vector<std::string>& needed) {
@@ -56,10 +52,6 @@ std::vector<int> numbersOf(const std::string& line, const std::string& name) {
     return values;
 }
 
-std::string describe(Screenshot::Pixel p) {
-    return std::to_string(p.r) + "," + std::to_string(p.g) + "," + std::to_string(p.b);
-}
-
 bool near(Screenshot::Pixel p, int r, int g, int b) {
     return std::abs(p.r - r) <= 12 && std::abs(p.g - g) <= 12 && std::abs(p.b - b) <= 12;
 }
@@ -86,10 +78,20 @@ public:
         return clickAt(x.name(), canvas.x + at[0] + dx, canvas.y + at[1]) &&
                moveTo(x.name(), canvas.x + 2, canvas.y + canvas.height - 2);
     }
-    Screenshot::Pixel pixel(int cx, int cy) {
+    // The share of a 16 x 16 grid over the square (inset by 4 pixels) whose
+    // pixels are near (r, g, b). The steps draw their wire frames and
+    // handles over the photo, so no single pixel stands for it.
+    double shareNear(int left, int top, int side, int r, int g, int b) {
         Screenshot shot;
-        return shot.capture(x.name()) ? shot.meanAround(canvas.x + cx, canvas.y + cy, 1)
-                                      : Screenshot::Pixel{-1, -1, -1};
+        if (!shot.capture(x.name()))
+            return -1;
+        int hits = 0;
+        for (int i = 0; i < 16; ++i)
+            for (int j = 0; j < 16; ++j) {
+                const int px = canvas.x + left + 4 + (side - 8) * i / 15, py = canvas.y + top + 4 + (side - 8) * j / 15;
+                hits += near(shot.at(px, py), r, g, b);
+            }
+        return hits / 256.0;
     }
 };
 
@@ -139,8 +141,8 @@ TEST(FaceCreatorGui, FramedQuadrantOfALoadedPhotoFillsThePhotoView) {
     ASSERT_EQ(view.size(), 3u) << line;
     const int left = view[0], top = view[1], side = view[2];
 
-    // The placeholder shows: no yellow in the view's centre yet.
-    EXPECT_FALSE(near(s.pixel(left + side / 2, top + side / 2), 240, 220, 30));
+    // The placeholder shows: no yellow in the view yet.
+    EXPECT_LT(s.shareNear(left, top, side, 240, 220, 30), 0.05);
 
     ASSERT_TRUE(s.clickButton(line, "loadImage"));
     std::string chooser;
@@ -171,18 +173,15 @@ TEST(FaceCreatorGui, FramedQuadrantOfALoadedPhotoFillsThePhotoView) {
 
     line = s.waitForStep(10, {"loadImage", "next"});
     ASSERT_FALSE(line.empty()) << s.app.output();
-    // Yellow wherever the photo lies, away from the corner marks of the
-    // overlay; the view's surroundings are not yellow.
-    Screenshot::Pixel p{};
-    EXPECT_TRUE(pollUntil([&] { return near(p = s.pixel(left + side / 2, top + side / 2), 240, 220, 30); }))
-        << describe(p);
-    for (const Spot& spot : {Spot{left + side / 4, top + side / 4}, Spot{left + 3 * side / 4, top + side / 4},
-                             Spot{left + side / 4, top + 3 * side / 4}, Spot{left + 3 * side / 4, top + 3 * side / 4},
-                             Spot{left + side / 2, top + 3}, Spot{left + 3, top + side / 2}}) {
-        p = s.pixel(spot.x, spot.y);
-        EXPECT_TRUE(near(p, 240, 220, 30)) << spot.x << "," << spot.y << ": " << describe(p);
-    }
-    EXPECT_FALSE(near(s.pixel(left + side / 2, top - 4), 240, 220, 30));
+    // Yellow wherever the photo lies (the head's wire frame and the marks
+    // of the overlay aside), none of the other quadrants' colours, and no
+    // yellow around the view.
+    double yellow = 0;
+    EXPECT_TRUE(pollUntil([&] { return (yellow = s.shareNear(left, top, side, 240, 220, 30)) > 0.6; })) << yellow;
+    EXPECT_EQ(s.shareNear(left, top, side, 230, 30, 30), 0.0);
+    EXPECT_EQ(s.shareNear(left, top, side, 30, 200, 40), 0.0);
+    EXPECT_EQ(s.shareNear(left, top, side, 40, 60, 230), 0.0);
+    EXPECT_EQ(s.shareNear(left + side / 2, top - 60, 50, 240, 220, 30), 0.0);
 
     // Forward to the side photo step: 10, 12, 13, then 20.
     int dx = -12;
@@ -195,15 +194,13 @@ TEST(FaceCreatorGui, FramedQuadrantOfALoadedPhotoFillsThePhotoView) {
     }
     EXPECT_NE(line.find(" loadImage="), std::string::npos) << line;
     // The side placeholder, not the front photo.
-    EXPECT_TRUE(pollUntil([&] { return !near(p = s.pixel(left + side / 2, top + side / 2), 240, 220, 30); }))
-        << describe(p);
+    EXPECT_TRUE(pollUntil([&] { return (yellow = s.shareNear(left, top, side, 240, 220, 30)) < 0.05; })) << yellow;
 
     // And back: the front photo again.
     ASSERT_TRUE(s.clickButton(line, "previous"));
     line = s.waitForStep(13, {"next", "previous"});
     ASSERT_FALSE(line.empty()) << s.app.output();
-    EXPECT_TRUE(pollUntil([&] { return near(p = s.pixel(left + side / 2, top + side / 2), 240, 220, 30); }))
-        << describe(p);
+    EXPECT_TRUE(pollUntil([&] { return (yellow = s.shareNear(left, top, side, 240, 220, 30)) > 0.6; })) << yellow;
 
     EXPECT_EQ(s.app.output().find("Bitmap not found"), std::string::npos) << s.app.output();
     EXPECT_TRUE(s.app.isRunning()) << s.app.errorOutput();

@@ -375,6 +375,7 @@ TEST_F(AreaSelector, BadFilesStoreNothingAndLeaveTheWizardUsable) {
     writeFileBytes("photos/big-cut.jpg", big.substr(0, big.size() / 2));
 
     const Bitmap placeholder = *imageStore().find("image_front.bmp");
+    const int stored = imageStore().size();
     const std::set<std::string> before = listing(".");
     for (const char* name : {"photos/cut.jpg", "photos/text.png", "photos/empty.jpg", "photos/dot.png",
                              "photos/dot.bmp", "photos/line.png", "photos/folder.jpg", "photos/missing.png",
@@ -386,7 +387,8 @@ TEST_F(AreaSelector, BadFilesStoreNothingAndLeaveTheWizardUsable) {
         setPhotoFromFile(name);
         offerDroppedFile(name);
         EXPECT_FALSE(faceState().frontPhotoPresent);
-        EXPECT_EQ(imageStore().size(), 1);
+        EXPECT_EQ(imageStore().size(), stored);
+        EXPECT_EQ(imageStore().find("image_side.bmp"), nullptr);
         EXPECT_EQ(bytesOf(*imageStore().find("image_front.bmp")), bytesOf(placeholder));
         EXPECT_EQ(listing("."), before);
     }
