@@ -1,0 +1,208 @@
+// Photos as a phone takes them, chosen in the real program: a portrait photo
+// stored lying on its side with EXIF orientation 6 shows upright in the area
+// selector, and a text file named like a photo brings up the photo alert
+// instead of doing nothing. The program reports the creator's buttons and
+// the selector's picture on standard output.
+#include "GuiSession.h"
+#include "MissingTool.h"
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fcntl.h>
+#include <fstream>
+#include <spawn.h>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+// The last line of output that starts with prefix and holds every needed
+// text, or "".
+std::string lastLine(const std::string& output, const std::string& prefix, const std::vector<std::string>& needed) {
+    std::istringstream lines(output);
+    std::string found;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.compare(0, prefix.size(), prefix) != 0)
+            continue;
+        bool all = true;
+        for (const std::string& n : needed)
+            all = all && line.find(n) != std::string::npos;
+        if (all)
+            found = line;
+    }
+    return found;
+}
+
+// "name=a,b[,c,d]" in line.
+std::vector<int> numbersOf(const std::string& line, const std::string& name) {
+    std::vector<int> values;
+    const size_t at = line.find(" " + name + "=");
+    if (at == std::string::npos && line.compare(0, name.size() + 1, name + "=") != 0)
+        return values;
+    std::istringstream in(line.substr(line.find(name + "=", at == std::string::npos ? 0 : at) + name.size() + 1));
+    for (int v; in >> v;) {
+        values.push_back(v);
+        if (in.peek() != ',')
+            break;
+        in.get();
+    }
+    return values;
+}
+
+int runQuietly(std::vector<std::string> args) {
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid;
+    const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0)
+        return -1;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+bool isRed(Screenshot::Pixel p) { return p.r > 200 && p.g < 60 && p.b < 60; }
+bool isBlue(Screenshot::Pixel p) { return p.b > 200 && p.r < 60 && p.g < 60; }
+
+// The red of the alert's warning sign (the skins' red, 229, 72, 77).
+bool isWarningRed(Screenshot::Pixel p) {
+    return std::abs(p.r - 229) <= 20 && std::abs(p.g - 72) <= 20 && std::abs(p.b - 77) <= 20;
+}
+
+struct Session;
+int warningRedInMiddle(Session& s);
+
+struct Session : QuibliSession {
+    std::string mainWindow;
+
+    bool clickReported(const std::string& line, const std::string& name, int dx = 0) {
+        const std::vector<int> at = numbersOf(line, name);
+        return at.size() == 2 && clickAt(x.name(), canvas.x + at[0] + dx, canvas.y + at[1]) &&
+               moveTo(x.name(), canvas.x + 2, canvas.y + canvas.height - 2);
+    }
+    // Waits for the creator to offer the load button at step 10.
+    std::string frontPhotoStep() {
+        std::string line;
+        pollUntil([&] { return !(line = lastLine(app.output(), "Face creator step 10 ", {" loadImage="})).empty(); });
+        return line;
+    }
+    // Presses the load button and types path into the file chooser.
+    bool choose(const std::string& stepLine, const std::string& path, int dx) {
+        if (!clickReported(stepLine, "loadImage", dx))
+            return false;
+        std::string chooser;
+        const bool opened = pollUntil([&] {
+            std::string ids;
+            runWithDisplay({"xdotool", "search", "--onlyvisible", "--class", "quibli"}, x.name(), &ids);
+            std::istringstream in(ids);
+            for (std::string id; in >> id;)
+                if (id != mainWindow)
+                    chooser = id;
+            return !chooser.empty();
+        });
+        return opened && runWithDisplay({"xdotool", "windowfocus", "--sync", chooser}, x.name()) == 0 &&
+               runWithDisplay({"xdotool", "key", "ctrl+l"}, x.name()) == 0 &&
+               runWithDisplay({"xdotool", "type", "--delay", "5", path}, x.name()) == 0 &&
+               runWithDisplay({"xdotool", "key", "Return"}, x.name()) == 0;
+    }
+};
+
+// Samples of the warning red in the middle half of the canvas.
+int warningRedInMiddle(Session& s) {
+    Screenshot shot;
+    if (!shot.capture(s.x.name()))
+        return 0;
+    int count = 0;
+    for (int y = s.canvas.height / 4; y < 3 * s.canvas.height / 4; y += 2)
+        for (int x = s.canvas.width / 4; x < 3 * s.canvas.width / 4; x += 2)
+            count += isWarningRed(shot.at(s.canvas.x + x, s.canvas.y + y));
+    return count;
+}
+
+TEST(PhonePhotoGui, SidewaysPhonePhotoShowsUprightAndATextFileShowsTheAlert) {
+    if (!guiToolsAvailable())
+        SKIP_FOR_MISSING_TOOL(guiToolsMissingMessage());
+    for (const char* tool : {"cjpeg", "jpegtran", "exiftool"})
+        if (!onPath(tool))
+            SKIP_FOR_MISSING_TOOL(std::string(tool) + " is not installed");
+
+    Session s;
+    std::string why;
+    ASSERT_TRUE(s.start(&why)) << why;
+    runWithDisplay({"xdotool", "search", "--onlyvisible", "--name", "^Quibli$"}, s.x.name(), &s.mainWindow);
+    s.mainWindow = s.mainWindow.substr(0, s.mainWindow.find('\n'));
+
+    // Upright the photo is portrait, red above blue; the phone stored it a
+    // quarter turn to the left and tagged it to be turned back.
+    {
+        std::ofstream ppm(s.work.file("upright.ppm"), std::ios::binary);
+        ppm << "P6\n240 320\n255\n";
+        for (int y = 0; y < 320; ++y)
+            for (int x = 0; x < 240; ++x) {
+                const unsigned char red[3] = {235, 20, 20}, blue[3] = {20, 20, 235};
+                ppm.write(reinterpret_cast<const char*>(y < 160 ? red : blue), 3);
+            }
+    }
+    const std::string phone = s.work.file("Documents/phone photo.jpg");
+    ASSERT_EQ(runQuietly({"cjpeg", "-quality", "95", "-outfile", s.work.file("upright.jpg"), s.work.file("upright.ppm")}),
+              0);
+    ASSERT_EQ(runQuietly({"jpegtran", "-rotate", "270", "-outfile", phone, s.work.file("upright.jpg")}), 0);
+    ASSERT_EQ(runQuietly({"exiftool", "-q", "-overwrite_original", "-n", "-Orientation=6", phone}), 0);
+    const std::string notes = s.work.file("Documents/notes.jpg");
+    std::ofstream(notes) << "Shopping list: milk, eggs.\n";
+
+    std::string hidden;
+    ASSERT_TRUE(pollUntil([&] { return !(hidden = lastLine(s.app.output(), "Face creator hidden", {" launch="})).empty(); }))
+        << s.app.output();
+    ASSERT_TRUE(s.clickReported(hidden, "launch"));
+    std::string step = s.frontPhotoStep();
+    ASSERT_FALSE(step.empty()) << s.app.output();
+
+    ASSERT_TRUE(s.choose(step, phone, 0));
+    std::string selector;
+    ASSERT_TRUE(pollUntil([&] { return !(selector = lastLine(s.app.output(), "Area selector picture=", {})).empty(); }))
+        << s.app.output();
+    const std::vector<int> picture = numbersOf(selector, "picture");
+    ASSERT_EQ(picture.size(), 4u) << selector;
+    const int px = picture[0], py = picture[1], pw = picture[2], ph = picture[3];
+    EXPECT_LT(pw, ph) << "the photo is shown lying on its side: " << selector;
+    Screenshot shot;
+    Screenshot::Pixel top{}, bottom{};
+    EXPECT_TRUE(pollUntil([&] {
+        if (!shot.capture(s.x.name()))
+            return false;
+        top = shot.meanAround(s.canvas.x + px + pw / 2, s.canvas.y + py + ph / 4, 2);
+        bottom = shot.meanAround(s.canvas.x + px + pw / 2, s.canvas.y + py + 3 * ph / 4, 2);
+        return isRed(top) && isBlue(bottom);
+    })) << "top " << top.r << "," << top.g << "," << top.b << " bottom " << bottom.r << "," << bottom.g << ","
+        << bottom.b;
+    ASSERT_TRUE(s.clickReported(selector, "ok"));
+    ASSERT_TRUE(s.app.waitForOutput("Area selector closed\n"));
+
+    // A text file: the program says so, and the photo stays.
+    EXPECT_LT(warningRedInMiddle(s), 10);
+    step = s.frontPhotoStep();
+    ASSERT_FALSE(step.empty());
+    ASSERT_TRUE(s.choose(step, notes, 6));
+    EXPECT_TRUE(s.app.waitForOutput("Photo '" + notes + "' cannot be used: not an image")) << s.app.output();
+    // The alert's picture: its warning sign, in the skins' red, in the
+    // middle of the window, where nothing of that colour was before.
+    EXPECT_TRUE(pollUntil([&] { return warningRedInMiddle(s) > 30; })) << "no alert on the screen";
+    EXPECT_EQ(s.app.output().find("Bitmap not found"), std::string::npos) << s.app.output();
+    EXPECT_TRUE(s.app.isRunning()) << s.app.errorOutput();
+}
+
+}  // namespace
