@@ -348,8 +348,10 @@ void reportFaceCreator(const SWidget* launcher) {
         if (!st.slide.active) {
             line = "Face creator step " + std::to_string(st.step) + " view=" + std::to_string(st.view.left) + "," +
                    std::to_string(st.view.top) + "," + std::to_string(st.view.width);
-            const SWidget* buttons[] = {&creator->loadButton, &creator->mirrorButton, &creator->previousButton,
-                                        &creator->nextButton, &creator->cancelButton};
+            // The finish button is named "next" like the button it stands for.
+            const SWidget* buttons[] = {&creator->loadButton,   &creator->mirrorButton, &creator->pauseButton,
+                                        &creator->previousButton, &creator->nextButton,   &creator->finishButton,
+                                        &creator->cancelButton};
             for (const SWidget* b : buttons)
                 if (b->opacity == 1.0)
                     line += centreOf(b->name.c_str(), *b);

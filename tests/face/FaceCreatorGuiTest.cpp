@@ -4,6 +4,7 @@
 // confirm, and see that quadrant fill the photo view; then go forward to
 // the side photo step and back. The program reports the creator's step and
 // the click points of its offered buttons on standard output.
+#include "CreatorReport.h"
 #include "GuiSession.h"
 #include "TempDir.h"
 
@@ -19,64 +20,17 @@
 
 namespace {
 
-// The last line of output that starts with prefix and holds every one of
-// needed, or "".
-std::string lastLine(const std::string& output, const std::string& prefix, const std::vector<std::string>& needed) {
-    std::istringstream lines(output);
-    std::string found;
-    for (std::string line; std::getline(lines, line);) {
-        if (line.compare(0, prefix.size(), prefix) != 0)
-            continue;
-        bool all = true;
-        for (const std::string& n : needed)
-            all = all && line.find(n) != std::string::npos;
-        if (all)
-            found = line;
-    }
-    return found;
-}
-
-// "name=a,b" (or "name=a,b,c,d") in line.
-std::vector<int> numbersOf(const std::string& line, const std::string& name) {
-    std::vector<int> values;
-    const size_t at = line.find(" " + name + "=");
-    if (at == std::string::npos)
-        return values;
-    std::istringstream in(line.substr(at + name.size() + 2));
-    for (int v; in >> v;) {
-        values.push_back(v);
-        if (in.peek() != ',')
-            break;
-        in.get();
-    }
-    return values;
-}
-
 bool near(Screenshot::Pixel p, int r, int g, int b) {
     return std::abs(p.r - r) <= 12 && std::abs(p.g - g) <= 12 && std::abs(p.b - b) <= 12;
 }
 
 class CreatorSession : public QuibliSession {
 public:
-    // Waits for the creator to settle on step with the given buttons offered
-    // and returns its report line.
     std::string waitForStep(int step, const std::vector<std::string>& buttons) {
-        std::vector<std::string> needed;
-        for (const std::string& b : buttons)
-            needed.push_back(" " + b + "=");
-        const std::string prefix = "Face creator step " + std::to_string(step) + " ";
-        std::string line;
-        pollUntil([&] { return !(line = lastLine(app.output(), prefix, needed)).empty(); });
-        return line;
+        return waitForCreatorStep(app, step, buttons);
     }
-    // Clicks a reported button, dx pixels off its centre (successive clicks
-    // on one spot would make a double click), and moves the pointer away.
     bool clickButton(const std::string& line, const std::string& name, int dx = 0) {
-        const std::vector<int> at = numbersOf(line, name);
-        if (at.size() != 2)
-            return false;
-        return clickAt(x.name(), canvas.x + at[0] + dx, canvas.y + at[1]) &&
-               moveTo(x.name(), canvas.x + 2, canvas.y + canvas.height - 2);
+        return clickReportedButton(*this, line, name, dx);
     }
     // The share of a 16 x 16 grid over the square (inset by 4 pixels) whose
     // pixels are near (r, g, b). The steps draw their wire frames and
@@ -95,17 +49,6 @@ public:
     }
 };
 
-// The first mapped program window other than the main one.
-std::string fileChooserWindow(const std::string& display, const std::string& mainWindow) {
-    std::string out;
-    runWithDisplay({"xdotool", "search", "--onlyvisible", "--class", "quibli"}, display, &out);
-    std::istringstream ids(out);
-    for (std::string id; ids >> id;)
-        if (id != mainWindow)
-            return id;
-    return std::string();
-}
-
 TEST(FaceCreatorGui, FramedQuadrantOfALoadedPhotoFillsThePhotoView) {
     if (!guiToolsAvailable())
         GTEST_SKIP() << guiToolsMissingMessage();
@@ -113,9 +56,7 @@ TEST(FaceCreatorGui, FramedQuadrantOfALoadedPhotoFillsThePhotoView) {
     CreatorSession s;
     std::string why;
     ASSERT_TRUE(s.start(&why)) << why;
-    std::string mainWindow;
-    runWithDisplay({"xdotool", "search", "--onlyvisible", "--name", "^Quibli$"}, s.x.name(), &mainWindow);
-    mainWindow = mainWindow.substr(0, mainWindow.find('\n'));
+    const std::string mainWindow = mainWindowId(s.x.name());
 
     // A 200 x 200 photo of four quadrants, its name with a space.
     Bitmap quadrants(200, 200);
@@ -145,12 +86,7 @@ TEST(FaceCreatorGui, FramedQuadrantOfALoadedPhotoFillsThePhotoView) {
     EXPECT_LT(s.shareNear(left, top, side, 240, 220, 30), 0.05);
 
     ASSERT_TRUE(s.clickButton(line, "loadImage"));
-    std::string chooser;
-    ASSERT_TRUE(pollUntil([&] { return !(chooser = fileChooserWindow(s.x.name(), mainWindow)).empty(); }));
-    ASSERT_EQ(runWithDisplay({"xdotool", "windowfocus", "--sync", chooser}, s.x.name()), 0);
-    ASSERT_EQ(runWithDisplay({"xdotool", "key", "ctrl+l"}, s.x.name()), 0);
-    ASSERT_EQ(runWithDisplay({"xdotool", "type", "--delay", "5", photo}, s.x.name()), 0);
-    ASSERT_EQ(runWithDisplay({"xdotool", "key", "Return"}, s.x.name()), 0);
+    ASSERT_TRUE(chooseFile(s.x.name(), mainWindow, photo));
 
     std::string selector;
     ASSERT_TRUE(pollUntil([&] { return !(selector = lastLine(s.app.output(), "Area selector picture=", {})).empty(); }))

@@ -1,0 +1,229 @@
+// The whole journey in the real program: from an empty Documents/ the face
+// creator is launched, a real front photo and a real side photo are loaded
+// through the file chooser, every step is walked to the end, and the face
+// is saved as number 1 and worn by the figure; the figure is dressed (body
+// 1, hair, an accessory, a base and colours) and ordered at 4 inches from a
+// shop on 127.0.0.1, which receives a package that real readers accept;
+// after the shop's wait the shop button opens the order's page through the
+// desktop opener, here a stand-in first on PATH that records its arguments.
+//
+// The photos come from a Debian package at test time (fetch_photos.sh).
+
+#include "../upload/OrderFixtures.h"
+#include "CreatorReport.h"
+#include "LoopbackHttpServer.h"
+#include "MainScreenDriver.h"
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The viewer once it has stopped moving (the zoom after the creator closes
+// is animated).
+std::vector<Screenshot::Pixel> settledViewer(MainScreenDriver& d) {
+    std::vector<Screenshot::Pixel> last = d.viewer();
+    pollUntil([&] {
+        std::vector<Screenshot::Pixel> now = d.viewer();
+        const bool still = !now.empty() && changedSamples(last, now) == 0;
+        last = now;
+        return still;
+    });
+    return last;
+}
+
+}  // namespace
+
+TEST(JourneyGui, TwoPhotosBecomeAFaceOnADressedFigureThatIsOrdered) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the order waits 46 s for the shop; it runs in the optimised configuration only";
+#endif
+    if (!guiToolsAvailable())
+        SKIP_FOR_MISSING_TOOL(guiToolsMissingMessage());
+
+    const std::string photos = QUIBLI_PHOTO_CACHE;
+    std::string fetchLog;
+    const int fetched =
+        runForOutput({"sh", std::string(QUIBLI_SOURCE_DIR) + "/tests/support/fetch_photos.sh", photos}, fetchLog);
+    if (fetched != 0)
+        SKIP_FOR_MISSING_TOOL("the real photos could not be fetched (apt-get download kphotoalbum): " + fetchLog);
+    const std::string front = photos + "/front.jpg", side = photos + "/side.jpg";
+
+    // Where the menus sit once face 1 exists, laid out from the same files.
+    TempDir offline;
+    linkProgramData(offline.path());
+    saveSampleFaceOne(offline.path());
+    const MainScreenLayout layout = mainScreenLayout(offline.path());
+    const auto& items = layout.items;
+    ASSERT_TRUE(items.at("face").count(1));
+
+    // The shop, and the desktop opener's stand-in first on PATH.
+    TempDir tools;
+    fs::copy_file(ARGV_RECORDER, tools.file("xdg-open"));
+    const std::string record = tools.file("opened");
+    LoopbackHttpServer::Options options;
+    options.scenario = "ok_with_id";
+    options.identifier = "4";
+    options.saveFileTo = tools.file("received.zip");
+    options.acceptWaitSeconds = 300;
+    LoopbackHttpServer shop(options);
+    const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+    setenv("PATH", (tools.path() + ":" + oldPath).c_str(), 1);
+    setenv("QUIBLI_SHOP_HOST", shop.hostAndPort().c_str(), 1);
+    setenv("QUIBLI_ARGV_RECORD", record.c_str(), 1);
+
+    QuibliSession s;
+    const std::string documents = s.work.file("Documents");
+    fs::create_directory(documents);
+    ASSERT_TRUE(fs::is_empty(documents));
+    std::string why;
+    const bool started = s.start(&why);
+    setenv("PATH", oldPath.c_str(), 1);
+    unsetenv("QUIBLI_SHOP_HOST");
+    unsetenv("QUIBLI_ARGV_RECORD");
+    ASSERT_TRUE(started) << why;
+    MainScreenDriver d(s);
+    ASSERT_TRUE(d.dismissLogo()) << "the start-up logo did not go";
+    const std::string mainWindow = mainWindowId(s.x.name());
+
+    // Launch the creator.
+    std::string line;
+    ASSERT_TRUE(pollUntil([&] { return !(line = lastLine(s.app.output(), "Face creator hidden", {" launch="})).empty(); }))
+        << s.app.output();
+    ASSERT_TRUE(clickReportedButton(s, line, "launch"));
+
+    // A photo at steps 10 and 20: the chooser, then the selector confirmed
+    // as it frames the photo.
+    struct PhotoStep {
+        int step;
+        const std::string& file;
+    };
+    int dx = -12;
+    for (const PhotoStep& p : {PhotoStep{10, front}, PhotoStep{20, side}}) {
+        SCOPED_TRACE(p.step);
+        line = waitForCreatorStep(s.app, p.step, {"loadImage", "cancel"});
+        ASSERT_FALSE(line.empty()) << s.app.output();
+        const size_t selectorsBefore = countOf(s.app.output(), "Area selector picture=");
+        ASSERT_TRUE(clickReportedButton(s, line, "loadImage"));
+        ASSERT_TRUE(chooseFile(s.x.name(), mainWindow, p.file));
+        std::string selector;
+        ASSERT_TRUE(pollUntil([&] { return countOf(s.app.output(), "Area selector picture=") > selectorsBefore; }))
+            << s.app.output();
+        selector = lastLine(s.app.output(), "Area selector picture=", {" ok="});
+        ASSERT_TRUE(clickReportedButton(s, selector, "ok"));
+        ASSERT_TRUE(pollUntil([&] {
+            const std::string out = s.app.output();
+            return out.rfind("Area selector closed") != std::string::npos &&
+                   out.rfind("Area selector closed") > out.rfind("Area selector picture=");
+        })) << s.app.output();
+        line = waitForCreatorStep(s.app, p.step, {"loadImage", "next"});
+        ASSERT_FALSE(line.empty()) << s.app.output();
+        if (p.step == 20) {
+            // The profile looks left; the fitting wants it looking right.
+            ASSERT_NE(line.find(" mirror="), std::string::npos) << line;
+            const std::vector<int> view = numbersOf(line, "view");
+            ASSERT_EQ(view.size(), 3u) << line;
+            auto photoView = [&] {
+                Screenshot shot;
+                std::vector<Screenshot::Pixel> samples;
+                if (shot.capture(s.x.name()))
+                    for (int y = 1; y < 8; ++y)
+                        for (int x = 1; x < 8; ++x)
+                            samples.push_back(shot.meanAround(s.canvas.x + view[0] + view[2] * x / 8,
+                                                              s.canvas.y + view[1] + view[2] * y / 8, 2));
+                return samples;
+            };
+            const std::vector<Screenshot::Pixel> unmirrored = photoView();
+            ASSERT_TRUE(clickReportedButton(s, line, "mirror"));
+            EXPECT_TRUE(pollUntil([&] { return changedSamples(unmirrored, photoView()) >= 5; }))
+                << "the mirror did not change the photo view";
+        }
+        // Forward: 10, 12, 13, then 20; 20, 22, 23, then 50.
+        for (int next : p.step == 10 ? std::vector<int>{12, 13, 20} : std::vector<int>{22, 23, 50}) {
+            SCOPED_TRACE(next);
+            ASSERT_TRUE(clickReportedButton(s, line, "next", dx));
+            dx = -dx;
+            line = waitForCreatorStep(s.app, next, {"next"}, 60000);
+            ASSERT_FALSE(line.empty()) << s.app.output();
+        }
+    }
+
+    // Step 50 offers finish (a next button); the library takes the head and
+    // the creator fades out.
+    const std::vector<Screenshot::Pixel> defaultFace = d.viewer();
+    const size_t hiddenBefore = countOf(s.app.output(), "Face creator hidden");
+    // A click that comes while the step's entry still renders may be lost;
+    // clicking again is harmless until the creator starts to fade.
+    ASSERT_TRUE(pollUntil(
+        [&] {
+            clickReportedButton(s, line, "next", dx);
+            dx = -dx;
+            return pollUntil([&] { return countOf(s.app.output(), "Face creator hidden") > hiddenBefore; }, 8000);
+        },
+        60000))
+        << s.app.output();
+    EXPECT_EQ(readFileBytes(documents + "/face_list"), "1\n");
+    for (const char* suffix : {"_face_texture1", "_face_texture2", "_face_model1", "_face_model2",
+                               "_face_thumbnail.bmp"}) {
+        SCOPED_TRACE(suffix);
+        EXPECT_TRUE(fs::is_regular_file(documents + "/1" + suffix));
+        EXPECT_GT(fs::file_size(documents + "/1" + suffix), 0u);
+    }
+
+    // The figure wears face 1: the sample face changes it, and face 1
+    // brings back what the creator left.
+    const std::vector<Screenshot::Pixel> created = settledViewer(d);
+    ASSERT_TRUE(d.clickChangesFigure(items.at("face").at(0))) << "the figure already wore the sample face";
+    ASSERT_TRUE(d.clickChangesFigure(items.at("face").at(1)));
+    EXPECT_LE(changedSamples(created, settledViewer(d)), 2) << "face 1 is not the face the creator left";
+
+    // Back to the whole figure, then dress it.
+    ASSERT_TRUE(d.clickChangesFigure(layout.startingZoom)) << "the zoom slider did not frame the figure again";
+    struct Step {
+        const char* what;
+        int tab;
+        const char* menu;
+        int id;
+    };
+    const Step steps[] = {
+        {"body 1", 1, "body", 1},          {"hair 2", 2, "hair", 2},
+        {"accessory 0", 3, "face_acc", 0}, {"base 0", 4, "basis", 0},
+        {"base colour 2", -1, "basis_color", 2}, {"hair colour 1", 2, "hair_color", 1},
+    };
+    for (const Step& st : steps) {
+        SCOPED_TRACE(st.what);
+        if (st.tab >= 0) {
+            ASSERT_TRUE(d.click(layout.tab[st.tab]));
+        }
+        ASSERT_TRUE(d.clickChangesFigure(items.at(st.menu).at(st.id))) << st.what << " did not change the figure";
+    }
+
+    // Order 4 inches; the shop checks the package as it arrives.
+    ASSERT_TRUE(d.orderFourInches(layout)) << s.app.output();
+    ASSERT_TRUE(s.app.waitForOutput("Upload done")) << s.app.output();
+    const auto uploaded = std::chrono::steady_clock::now();
+    ASSERT_EQ(shop.verdict(), "CHECK ok");
+    // Face 1 and 2, hair, accessory, body, base: one shape and one JPEG each.
+    checkReceivedPackage(tools.file("received.zip"), tools.file("unpacked"), 6);
+
+    // The shop button is not usable until the shop has had its 46 seconds.
+    ASSERT_TRUE(pollUntil(
+        [&] {
+            d.click(layout.shopButton);
+            return fs::exists(record);
+        },
+        80000));
+    const auto opened = std::chrono::steady_clock::now();
+    EXPECT_GE(std::chrono::duration_cast<std::chrono::seconds>(opened - uploaded).count(), 45);
+    const std::string url = "http://" + shop.hostAndPort() + "/SW/shop.php?identifier=4&identifier2=ab12";
+    EXPECT_EQ(readFileBytes(record), std::string("xdg-open") + '\0' + url + '\0');
+    EXPECT_FALSE(fs::exists(documents + "/out_data"));
+    EXPECT_TRUE(s.app.isRunning()) << s.app.errorOutput();
+}
