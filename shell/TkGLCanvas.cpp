@@ -91,11 +91,14 @@ void TkGLCanvas::onEnterWindow(wxMouseEvent& event) {
 
 void TkGLCanvas::onMouse(wxMouseEvent& event) {
     TkMouse kind = TkMouse::other;
-    if (event.LeftDown())
+    // The second press of a quick double click arrives as a double-click
+    // event, not as a press; it is a press all the same, or a button clicked
+    // twice in a row would see only one of its presses and both releases.
+    if (event.LeftDown() || event.LeftDClick())
         kind = TkMouse::leftDown;
     else if (event.LeftUp())
         kind = TkMouse::leftUp;
-    else if (event.RightDown())
+    else if (event.RightDown() || event.RightDClick())
         kind = TkMouse::rightDown;
     else if (event.RightUp())
         kind = TkMouse::rightUp;

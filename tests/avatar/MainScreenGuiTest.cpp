@@ -145,6 +145,16 @@ TEST_F(MainScreenGui, DefaultFigureTurnsZoomsAndTheTabsSwitch) {
     ASSERT_TRUE(pollUntil([&] { return capture(); }));
     ASSERT_TRUE(clickAt(display, canvas.x + kW / 2, canvas.y + kH / 2));
     ASSERT_TRUE(moveTo(display, canvas.x + kW - 2, canvas.y + kH - 2));
+    // The start-up arrows lie over the figure for their first seconds; on a
+    // slow machine they would leave between two of the captures compared
+    // below, so the figure is taken once they have gone.
+    const Bitmap viewerArrow = skin("viewer_arrow");
+    const Screenshot::Pixel arrowColour = skinCentre(viewerArrow);
+    const int arrowX = int(0.2 * kW + 60) + viewerArrow.getWidth() / 2;
+    const int arrowY = kH / 2 + 150 + viewerArrow.getHeight() / 2;
+    auto arrowShown = [&] { return near(shot.meanAround(canvas.x + arrowX, canvas.y + arrowY, 1), arrowColour, 30); };
+    pollUntil([&] { return capture() && arrowShown(); }, 10000);
+    ASSERT_TRUE(pollUntil([&] { return capture() && !arrowShown(); }, 20000)) << "the arrows stayed";
     Silhouette front;
     ASSERT_TRUE(pollUntil([&] {
         if (!capture())
