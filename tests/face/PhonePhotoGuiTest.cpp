@@ -3,6 +3,7 @@
 // selector, and a text file named like a photo is refused with its reason
 // instead of doing nothing. The program reports the creator's buttons and
 // the selector's picture on standard output.
+#include "CreatorReport.h"
 #include "GuiSession.h"
 #include "MissingTool.h"
 #include "TempDir.h"
@@ -21,39 +22,6 @@
 extern char** environ;
 
 namespace {
-
-// The last line of output that starts with prefix and holds every needed
-// text, or "".
-std::string lastLine(const std::string& output, const std::string& prefix, const std::vector<std::string>& needed) {
-    std::istringstream lines(output);
-    std::string found;
-    for (std::string line; std::getline(lines, line);) {
-        if (line.compare(0, prefix.size(), prefix) != 0)
-            continue;
-        bool all = true;
-        for (const std::string& n : needed)
-            all = all && line.find(n) != std::string::npos;
-        if (all)
-            found = line;
-    }
-    return found;
-}
-
-// "name=a,b[,c,d]" in line.
-std::vector<int> numbersOf(const std::string& line, const std::string& name) {
-    std::vector<int> values;
-    const size_t at = line.find(" " + name + "=");
-    if (at == std::string::npos && line.compare(0, name.size() + 1, name + "=") != 0)
-        return values;
-    std::istringstream in(line.substr(line.find(name + "=", at == std::string::npos ? 0 : at) + name.size() + 1));
-    for (int v; in >> v;) {
-        values.push_back(v);
-        if (in.peek() != ',')
-            break;
-        in.get();
-    }
-    return values;
-}
 
 int runQuietly(std::vector<std::string> args) {
     std::vector<char*> argv;
