@@ -1,7 +1,9 @@
 #include "face/PhotoPrep.h"
 
+#include "face/AutoPlace.h"
 #include "face/FaceState.h"
 #include "face/FaceSteps.h"
+#include "face/FitSteps.h"
 #include "face/ImageAreaSelector.h"
 #include "face/ImageStore.h"
 #include "face/PhotoTexture.h"
@@ -41,24 +43,39 @@ Bitmap& overlayScratch() {
     return scratch;
 }
 
-}  // namespace
-
-void applyPhotoOverlay(Bitmap& photo) {
-    Bitmap& mask = overlayScratch();
-    mask = *loadNamedBitmap("mask_photo");
-    if (mask.getWidth() == 0 || mask.getHeight() == 0)
-        return;
-    mask.resizeHQ(photo.getWidth(), photo.getHeight());
-    for (int y = 0; y < photo.getHeight(); ++y)
-        for (int x = 0; x < photo.getWidth(); ++x) {
-            unsigned char r, g, b;
-            mask.getPixel(x, y, r, g, b);
-            if (r != 0 || g != 0 || b != 0)
-                photo.setPixel(x, y, r, g, b);
-        }
+// Lays the head on a photo the user just chose, before the overlay marks
+// it: the front alignment, mouth line and outline, or the side alignment.
+// True when the side photo's face looks left and wants the mirror.
+bool placeHead(FaceState& st, const Bitmap& photo, const SheetPlacement& sheet) {
+    if (!autoPlacementAvailable())
+        return false;
+    if (st.step == kStepFrontPhoto) {
+        const FrontFinding finding = findFrontFace(photo, sheet);
+        const bool placed = placeFront(st.landmarks, finding, photo, sheet);
+        const Alignment& a = st.landmarks.frontAlignment;
+        if (placed)
+            std::printf("Front photo: face found, angle %.1f scale %.3f centre %.3f,%.3f\n", a.angle, a.scale,
+                        a.offsetX, a.offsetY);
+        else
+            std::printf("Front photo: no face found, the head keeps its place\n");
+        if (placed)
+            refitAfterAlignment();
+        return false;
+    }
+    const ProfileFinding finding = findProfile(photo, sheet);
+    const bool placed = placeSide(st.landmarks, finding);
+    if (placed) {
+        const Alignment& a = st.landmarks.sideAlignment;
+        std::printf("Side photo: profile found looking %s, scale %.3f centre %.3f,%.3f\n",
+                    finding.looksLeft ? "left" : "right", a.scale, a.offsetX, a.offsetY);
+        refitAfterAlignment();
+    } else {
+        std::printf("Side photo: no profile found, the head keeps its place\n");
+    }
+    return finding.found && finding.looksLeft;
 }
 
-void setPhoto(Bitmap photo) {
+void storePhoto(Bitmap photo, bool findHead) {
     FaceState& st = faceState();
     photo.setTransparencyFlag(false);
     if (tooSmall(photo))
@@ -88,20 +105,44 @@ void setPhoto(Bitmap photo) {
         newHeight = int((int64_t(height) << 9) / width);
     }
     photo.resize(newWidth, newHeight);
+    const SheetPlacement sheet{(kPhotoSheetSize - newWidth) / 2, (kPhotoSheetSize - newHeight) / 2,
+                               kPhotoSheetSize};
+    const bool mirror = findHead && placeHead(st, photo, sheet);
     applyPhotoOverlay(photo);
     if (newWidth != kPhotoSheetSize || newHeight != kPhotoSheetSize) {
-        Bitmap sheet(kPhotoSheetSize, kPhotoSheetSize);
+        Bitmap square(kPhotoSheetSize, kPhotoSheetSize);
         for (int y = 0; y < kPhotoSheetSize; ++y)
             for (int x = 0; x < kPhotoSheetSize; ++x)
-                sheet.setPixel(x, y, kPhotoBackground, kPhotoBackground, kPhotoBackground);
-        sheet.add(photo, (kPhotoSheetSize - newWidth) / 2, (kPhotoSheetSize - newHeight) / 2);
-        photo.takePlace(sheet);
+                square.setPixel(x, y, kPhotoBackground, kPhotoBackground, kPhotoBackground);
+        square.add(photo, sheet.left, sheet.top);
+        photo.takePlace(square);
     }
 
     imageStore().put(name, photo);
     bindPhotoTexture(name);
     st.redrawRequest = true;
+    if (mirror)
+        mirrorSidePhoto();
 }
+
+}  // namespace
+
+void applyPhotoOverlay(Bitmap& photo) {
+    Bitmap& mask = overlayScratch();
+    mask = *loadNamedBitmap("mask_photo");
+    if (mask.getWidth() == 0 || mask.getHeight() == 0)
+        return;
+    mask.resizeHQ(photo.getWidth(), photo.getHeight());
+    for (int y = 0; y < photo.getHeight(); ++y)
+        for (int x = 0; x < photo.getWidth(); ++x) {
+            unsigned char r, g, b;
+            mask.getPixel(x, y, r, g, b);
+            if (r != 0 || g != 0 || b != 0)
+                photo.setPixel(x, y, r, g, b);
+        }
+}
+
+void setPhoto(Bitmap photo) { storePhoto(std::move(photo), true); }
 
 void setPhotoFromFile(const char* path) {
     if (!path || !*path)
@@ -110,7 +151,8 @@ void setPhotoFromFile(const char* path) {
     photo.load(path);
     if (tooSmall(photo))
         return;
-    setPhoto(photo);
+    // Placeholders and files set directly keep the head where it is.
+    storePhoto(photo, false);
 }
 
 void offerDroppedFile(const char* path) {

@@ -19,7 +19,8 @@ constexpr unsigned char kPhotoBackground = 242;
 // reported to the refused-photo handler.
 void openPhoto(const char* path);
 // Loads the file and sets it as the current step's photo without the
-// selector. Unreadable files and 1-pixel images store nothing.
+// selector and without looking for the face (the placeholders). Unreadable
+// files and 1-pixel images store nothing.
 void setPhotoFromFile(const char* path);
 // A dropped file: taken as the photo, like a chosen one but without the
 // selector, only while the load button is offered (photo steps, no page
@@ -31,7 +32,9 @@ using PhotoRefusedHandler = void (*)(const char* path);
 void setPhotoRefusedHandler(PhotoRefusedHandler handler);
 // Prepares the image and stores it as the current step's photo, setting
 // the photo's present flag and aspect; at steps other than the two photo
-// steps nothing happens. Binds the photo texture and asks for a redraw.
+// steps nothing happens. Looks for the face first and lays the head on it
+// (mirroring a side photo that looks left). Binds the photo texture and
+// asks for a redraw.
 void setPhoto(Bitmap photo);
 // Replaces the side photo by its left-right mirror and shows it.
 void mirrorSidePhoto();

@@ -7,6 +7,7 @@ packages=(
   build-essential cmake pkg-config
   libwxgtk3.2-dev libgl-dev libglu1-mesa-dev libosmesa6-dev
   libzip-dev zlib1g-dev libjpeg-turbo-progs
+  libopencv-objdetect-dev libopencv-imgproc-dev opencv-data
   libexif-dev libheif-dev libwebp-dev libheif-examples webp libimage-exiftool-perl
   libgtest-dev libgmock-dev libbenchmark-dev libtinyobjloader-dev libstb-dev
   view3dscene

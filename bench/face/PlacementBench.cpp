@@ -1,0 +1,272 @@
+// How well the automatic placement lays the head on real photos. Each
+// annotated photo is fed as a user would: the whole photo, and a square crop
+// around the head. It goes onto the photo sheet as the program puts it there;
+// the finders run on it, and the placement's eye centres, mouth corners,
+// chin and top of the head are compared with the hand-marked ones. The same
+// figures for the untouched defaults stand beside them. Errors are divided by
+// the distance between the eyes (on a profile: the eye distance a face of
+// that height has on the generic head).
+//
+//   bench_face_PlacementBench PHOTO_FOLDER [ANNOTATIONS]
+//
+// The photos come from Debian packages (tests/data/faces/fetch.sh).
+#include "face/AutoPlace.h"
+#include "face/HeadFit.h"
+#include "images/Bitmap.h"
+#include "images/PhotoFile.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kSheet = 512;
+constexpr int kRuns = 5;
+
+struct Mark {
+    bool present = false;
+    double x = 0, y = 0;
+};
+
+struct Annotated {
+    std::string name, view;
+    Mark eyeLeft, eyeRight, mouthLeft, mouthRight, chin, top;
+};
+
+Mark parseMark(const std::string& x, const std::string& y) {
+    Mark m;
+    if (x == "-" || y == "-")
+        return m;
+    m.present = true;
+    m.x = std::stod(x);
+    m.y = std::stod(y);
+    return m;
+}
+
+std::vector<Annotated> readAnnotations(const std::string& path) {
+    std::vector<Annotated> rows;
+    std::ifstream in(path);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        std::vector<std::string> f;
+        std::stringstream fields(line);
+        std::string field;
+        while (std::getline(fields, field, '\t'))
+            f.push_back(field);
+        if (f.size() < 16) {
+            std::fprintf(stderr, "bad annotation line: %s\n", line.c_str());
+            continue;
+        }
+        Annotated a;
+        a.name = f[0];
+        a.view = f[3];
+        a.eyeLeft = parseMark(f[4], f[5]);
+        a.eyeRight = parseMark(f[6], f[7]);
+        a.mouthLeft = parseMark(f[8], f[9]);
+        a.mouthRight = parseMark(f[10], f[11]);
+        a.chin = parseMark(f[12], f[13]);
+        a.top = parseMark(f[14], f[15]);
+        rows.push_back(a);
+    }
+    return rows;
+}
+
+// The marks moved with a crop and onto the sheet, in the photo frame.
+struct SheetMarks {
+    PhotoPoint eyeLeft, eyeRight, mouthLeft, mouthRight, chin, top;
+};
+
+PhotoPoint onSheet(const Mark& m, int cropX, int cropY, double scaleX, double scaleY, const SheetPlacement& s) {
+    const double px = (m.x - cropX) * scaleX + s.left, py = (m.y - cropY) * scaleY + s.top;
+    return {2 * px / s.size - 1, 1 - 2 * py / s.size};
+}
+
+double distance(const PhotoPoint& a, const PhotoPoint& b) { return std::hypot(a.x - b.x, a.y - b.y); }
+
+struct Errors {
+    double eye = 0, mouth = 0, chin = 0, top = 0;
+};
+
+Errors measure(const PlacedLandmarks& placed, const SheetMarks& truth, bool side, double unit) {
+    Errors e;
+    if (side) {
+        e.eye = distance(placed.eyeLeft, truth.eyeLeft) / unit;
+        e.mouth = distance(placed.mouthLeft, truth.mouthLeft) / unit;
+    } else {
+        e.eye = (distance(placed.eyeLeft, truth.eyeLeft) + distance(placed.eyeRight, truth.eyeRight)) / 2 / unit;
+        e.mouth = (distance(placed.mouthLeft, truth.mouthLeft) + distance(placed.mouthRight, truth.mouthRight)) / 2 /
+                  unit;
+    }
+    e.chin = distance(placed.chin, truth.chin) / unit;
+    e.top = distance(placed.top, truth.top) / unit;
+    return e;
+}
+
+struct Totals {
+    int photos = 0, missed = 0;
+    Errors placed, defaults;
+    double ms = 0, worstMs = 0;
+    void add(const Errors& p, const Errors& d, bool found, double time) {
+        ++photos;
+        missed += found ? 0 : 1;
+        placed.eye += p.eye, placed.mouth += p.mouth, placed.chin += p.chin, placed.top += p.top;
+        defaults.eye += d.eye, defaults.mouth += d.mouth, defaults.chin += d.chin, defaults.top += d.top;
+        ms += time;
+        worstMs = std::max(worstMs, time);
+    }
+};
+
+void report(const char* what, const Totals& t, double timeGoal) {
+    if (t.photos == 0) {
+        std::printf("%s: no photos\n", what);
+        return;
+    }
+    const double n = t.photos;
+    std::printf("%s, %d photos, nothing found on %d:\n", what, t.photos, t.missed);
+    std::printf("  eye error   %.3f  (defaults %.3f)  goal <= 0.06  %s\n", t.placed.eye / n, t.defaults.eye / n,
+                t.placed.eye / n <= 0.06 ? "met" : "NOT MET");
+    std::printf("  mouth error %.3f  (defaults %.3f)  goal <= 0.15  %s\n", t.placed.mouth / n, t.defaults.mouth / n,
+                t.placed.mouth / n <= 0.15 ? "met" : "NOT MET");
+    std::printf("  chin error  %.3f  (defaults %.3f)  goal <= 0.15  %s\n", t.placed.chin / n, t.defaults.chin / n,
+                t.placed.chin / n <= 0.15 ? "met" : "NOT MET");
+    std::printf("  top error   %.3f  (defaults %.3f)\n", t.placed.top / n, t.defaults.top / n);
+    std::printf("  detection   %.1f ms mean, %.1f ms worst per photo  goal <= %.0f ms  %s\n", t.ms / n, t.worstMs,
+                timeGoal, t.worstMs <= timeGoal ? "met" : "NOT MET");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s PHOTO_FOLDER [ANNOTATIONS]\n", argv[0]);
+        return 2;
+    }
+    const std::string folder = argv[1];
+    const std::string annotations =
+        argc > 2 ? argv[2] : std::string(QUIBLI_SOURCE_DIR) + "/tests/data/faces/annotations.tsv";
+    const std::vector<Annotated> rows = readAnnotations(annotations);
+    if (rows.empty()) {
+        std::fprintf(stderr, "no annotations in %s\n", annotations.c_str());
+        return 1;
+    }
+
+    HeadFitState fit;
+    loadGenericMeshes(fit, (std::string(QUIBLI_SOURCE_DIR) + "/Models/").c_str());
+    if (fit.genericHead.vertices.empty()) {
+        std::fprintf(stderr, "no generic head under Models/\n");
+        return 1;
+    }
+    const SideHeadPoints sidePoints = sideHeadPoints(fit.genericHead);
+
+    const auto loadStart = std::chrono::steady_clock::now();
+    if (!autoPlacementAvailable())
+        return 1;
+    const double loadMs =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - loadStart).count();
+    std::printf("cascades loaded in %.0f ms (once per run of the program)\n\n", loadMs);
+
+    // The eye distance of a face as tall as the generic head's crown-to-chin
+    // outline, for profiles.
+    const LandmarkState defaults;
+    const double modelEyes = 2 * (0.146893 + 0.0536723) / 2;
+    const double modelHeight = (defaults.defaultRadius[5] + defaults.defaultRadius[15]) / 2;
+
+    Totals front, side;
+    std::printf("%-16s %-6s %-10s %-5s %6s %6s %6s %6s %8s   defaults %6s %6s %6s %6s\n", "photo", "fed", "view",
+                "found", "eye", "mouth", "chin", "top", "ms", "eye", "mouth", "chin", "top");
+    for (const Annotated& a : rows) {
+        Bitmap original;
+        std::string why;
+        if (!loadPhoto((folder + "/" + a.name).c_str(), original, &why)) {
+            std::fprintf(stderr, "%s: %s\n", a.name.c_str(), why.c_str());
+            return 1;
+        }
+        const bool isSide = a.view != "front";
+        for (int crop = 0; crop < 2; ++crop) {
+            int cx = 0, cy = 0, cw = original.getWidth(), ch = original.getHeight();
+            Bitmap photo = original;
+            if (crop) {
+                // A square about twice the head's height, as a user frames it.
+                const double headHeight = std::hypot(a.chin.x - a.top.x, a.chin.y - a.top.y);
+                const double frame = 1.8 * headHeight;
+                const double midX = isSide ? (a.eyeLeft.x + a.chin.x) / 2 : (a.top.x + a.chin.x) / 2;
+                const double midY = (a.top.y + a.chin.y) / 2;
+                cx = std::max(0, int(midX - frame / 2));
+                cy = std::max(0, int(midY - frame / 2));
+                cw = std::min(original.getWidth() - cx, int(frame));
+                ch = std::min(original.getHeight() - cy, int(frame));
+                photo = Bitmap(cw, ch);
+                original.extract(photo, cx, cy);
+            }
+            // Onto the sheet as the program does it.
+            int w, h;
+            if (cw < ch) {
+                h = kSheet;
+                w = int((int64_t(cw) << 9) / ch);
+            } else {
+                w = kSheet;
+                h = int((int64_t(ch) << 9) / cw);
+            }
+            photo.setTransparencyFlag(false);
+            photo.resize(w, h);
+            const SheetPlacement sheet{(kSheet - w) / 2, (kSheet - h) / 2, kSheet};
+            const double sx = double(w) / cw, sy = double(h) / ch;
+            SheetMarks truth{onSheet(a.eyeLeft, cx, cy, sx, sy, sheet),   onSheet(a.eyeRight, cx, cy, sx, sy, sheet),
+                             onSheet(a.mouthLeft, cx, cy, sx, sy, sheet), onSheet(a.mouthRight, cx, cy, sx, sy, sheet),
+                             onSheet(a.chin, cx, cy, sx, sy, sheet),      onSheet(a.top, cx, cy, sx, sy, sheet)};
+
+            LandmarkState marks;
+            bool found = false, mirrored = false;
+            std::vector<double> times;
+            for (int run = 0; run < kRuns; ++run) {
+                marks = LandmarkState();
+                const auto start = std::chrono::steady_clock::now();
+                if (isSide) {
+                    const ProfileFinding finding = findProfile(photo, sheet);
+                    found = placeSide(marks, finding);
+                    mirrored = finding.found && finding.looksLeft;
+                } else {
+                    found = placeFront(marks, findFrontFace(photo, sheet), photo, sheet);
+                }
+                times.push_back(
+                    std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+            }
+            std::sort(times.begin(), times.end());
+            const double ms = times[kRuns / 2];
+
+            // The program mirrors a left-looking side photo; the defaults
+            // see the photo as it was fed.
+            SheetMarks shown = truth;
+            if (mirrored)
+                for (PhotoPoint* p : {&shown.eyeLeft, &shown.eyeRight, &shown.mouthLeft, &shown.mouthRight,
+                                      &shown.chin, &shown.top})
+                    p->x = -p->x;
+            const double unit = isSide ? distance(truth.top, truth.chin) * modelEyes / modelHeight
+                                       : distance(truth.eyeLeft, truth.eyeRight);
+            const Errors placed = isSide ? measure(sideLandmarks(marks, sidePoints), shown, true, unit)
+                                         : measure(frontLandmarks(marks), truth, false, unit);
+            const Errors untouched = isSide ? measure(sideLandmarks(defaults, sidePoints), truth, true, unit)
+                                            : measure(frontLandmarks(defaults), truth, false, unit);
+            (isSide ? side : front).add(placed, untouched, found, ms);
+            std::printf("%-16s %-6s %-10s %-5s %6.3f %6.3f %6.3f %6.3f %8.1f   defaults %6.3f %6.3f %6.3f %6.3f\n",
+                        a.name.c_str(), crop ? "crop" : "whole", a.view.c_str(), found ? "yes" : "no", placed.eye,
+                        placed.mouth, placed.chin, placed.top, ms, untouched.eye, untouched.mouth, untouched.chin,
+                        untouched.top);
+            if (isSide && found && (a.view == "side-left") != mirrored)
+                std::printf("  the profile was taken to look the wrong way\n");
+        }
+    }
+    std::printf("\n");
+    report("Front photos", front, 80);
+    report("Side photos", side, 150);
+    return 0;
+}

@@ -1,0 +1,88 @@
+#pragma once
+
+// Automatic placement of the generic head on a newly set photo. The face,
+// its eyes and mouth (front photo) or its profile (side photo) are found
+// with the cascade detectors of the system's computer-vision data; the
+// findings become the front alignment, the mouth line and the outline
+// factors, or the side alignment and the mirror. Nothing found, or a
+// finding outside sane limits, leaves every value as it was. The program
+// ships no detector data of its own: without the system's cascades the
+// feature is off.
+//
+// Findings are in the photo frame of the sheet the image lies on (-1..1,
+// y up; see Landmarks.h).
+
+#include "face/Landmarks.h"
+
+#include <string>
+
+class Bitmap;
+class Mesh;
+
+struct PhotoPoint {
+    double x = 0;
+    double y = 0;
+};
+
+// Where the image handed to the finders lies on its square sheet (pixels).
+struct SheetPlacement {
+    int left = 0;
+    int top = 0;
+    int size = 512;
+};
+
+struct FrontFinding {
+    bool found = false;
+    // The face box, and the eyes at image left and right.
+    PhotoPoint boxMin, boxMax;
+    PhotoPoint eyeLeft, eyeRight;
+    bool eyesFound = false;  // false: the eyes are guessed from the box
+    bool mouthFound = false;
+    PhotoPoint mouth;  // centre of the mouth, when found
+};
+
+struct ProfileFinding {
+    bool found = false;
+    // The face looks towards image left in the image as given.
+    bool looksLeft = false;
+    // The profile box in the image as it looks once turned to face right.
+    PhotoPoint boxMin, boxMax;
+};
+
+// The cascade folder: an explicit one (tests; the program takes the
+// environment variable QUIBLI_CASCADES), or "" to look where the system
+// installs them. Changing it drops the cascades already loaded.
+void setCascadeDirectory(const std::string& directory);
+// Loads the cascades on first use. False, with one line on standard output,
+// when they are missing or unreadable; the placement is then off.
+bool autoPlacementAvailable();
+
+// Finders on an image lying at sheet on the photo sheet.
+FrontFinding findFrontFace(const Bitmap& image, const SheetPlacement& sheet);
+ProfileFinding findProfile(const Bitmap& image, const SheetPlacement& sheet);
+
+// Turns a finding into placement values. False (and marks untouched) when
+// nothing was found or the result is outside sane limits. The outline
+// factors are snapped to the face's edges in image.
+bool placeFront(LandmarkState& marks, const FrontFinding& finding, const Bitmap& image,
+                const SheetPlacement& sheet);
+bool placeSide(LandmarkState& marks, const ProfileFinding& finding);
+
+// Where a placement puts the marked points on its photo (photo frame): the
+// eye centres, mouth corners, chin and top of the head. On a side photo
+// only the visible eye and mouth corner count; they are given as eyeLeft
+// and mouthLeft, and the others repeat them.
+struct PlacedLandmarks {
+    PhotoPoint eyeLeft, eyeRight;
+    PhotoPoint mouthLeft, mouthRight;
+    PhotoPoint chin, top;
+};
+PlacedLandmarks frontLandmarks(const LandmarkState& marks);
+
+// The side-frame points of the generic head that a side placement puts on
+// the photo: the eye, the mouth corner, the chin and the top of the head.
+struct SideHeadPoints {
+    PhotoPoint eye, mouth, chin, top;
+};
+SideHeadPoints sideHeadPoints(const Mesh& head);
+PlacedLandmarks sideLandmarks(const LandmarkState& marks, const SideHeadPoints& head);
