@@ -38,14 +38,25 @@ constexpr double kMaxOutlineFactor = 1.25;
 // photos.
 constexpr double kBoxEyeX = 0.30;
 constexpr double kBoxEyeY = 0.38;
+// Adult faces: the mouth lies about 1.05 eye distances below the eyes (the
+// generic head has 1.13), the chin about 0.84 of that drop below the mouth.
+constexpr double kMouthDrop = 1.05;
+// The chin's drop below the mouth as a share of the eyes' drop to the mouth.
+constexpr double kChinBelowMouth = 0.84;
+// How far above the smile box's centre the lips meet, in box heights.
+constexpr double kSmileLift = 0.2;
+// The profile detector is the slowest and looks in both directions: it
+// steps through sizes faster.
+constexpr double kProfileStep = 1.2;
 // The turn (degrees) of the second and third look for a tilted face.
 constexpr double kRetryTurn = 20;
 
-// Where the profile box lies on the generic head in the side frame: its
-// centre and its height in model units, measured on the annotated photos.
-constexpr double kProfileCentreX = 0.02;
-constexpr double kProfileCentreY = -0.05;
-constexpr double kProfileHeight = 0.50;
+// Where the profile box puts the eye and the chin (fractions of the box
+// from its bottom left, the face turned to look right), measured on the
+// annotated profiles.
+constexpr double kProfileEyeX = 0.67;
+constexpr double kProfileEyeY = 0.57;
+constexpr double kProfileChinY = -0.07;
 
 std::string& cascadeDirectorySetting() {
     static std::string directory;
@@ -189,7 +200,7 @@ bool findMouth(Cascades& c, const cv::Mat& grey, cv::Point2d left, cv::Point2d r
     const double d = std::hypot(dx, dy);
     // Down the face, perpendicular to the eye line (image y grows down).
     const double downX = -dy / d, downY = dx / d;
-    const double expectedDrop = (kModelEyeY - kModelMouthY) / kModelEyeDistance * d;
+    const double expectedDrop = kMouthDrop * d;
     const double midX = (left.x + right.x) / 2, midY = (left.y + right.y) / 2;
     const double expectedX = midX + downX * expectedDrop, expectedY = midY + downY * expectedDrop;
     const cv::Rect area = cv::Rect(int(expectedX - 0.9 * d), int(expectedY - 0.5 * d), int(1.8 * d), int(1.1 * d)) &
@@ -206,7 +217,10 @@ bool findMouth(Cascades& c, const cv::Mat& grey, cv::Point2d left, cv::Point2d r
     const int best = nearest(smiles, expectedX, expectedY);
     if (best < 0)
         return false;
-    const double mx = centreX(smiles[best]), my = centreY(smiles[best]);
+    // The lips meet in the upper part of the box, which takes in the chin's
+    // top as well.
+    const double mx = centreX(smiles[best]) - downX * kSmileLift * smiles[best].height;
+    const double my = centreY(smiles[best]) - downY * kSmileLift * smiles[best].height;
     const double along = (mx - midX) * dx / d + (my - midY) * dy / d;
     const double drop = (mx - midX) * downX + (my - midY) * downY;
     if (std::fabs(along) > 0.25 * d || drop < 0.7 * expectedDrop || drop > 1.35 * expectedDrop)
@@ -214,6 +228,25 @@ bool findMouth(Cascades& c, const cv::Mat& grey, cv::Point2d left, cv::Point2d r
     mouth = {mx, my};
     return true;
 }
+
+// Runs a detector on a copy reduced by factor (for speed: faces on the
+// sheet are large) and gives the boxes in the image's own pixels.
+void detectReduced(cv::CascadeClassifier& detector, const cv::Mat& grey, double factor, int smallest,
+                   int neighbours, std::vector<cv::Rect>& found, std::vector<int>* votes = nullptr,
+                   double step = 1.1) {
+    cv::Mat reduced = grey;
+    if (factor < 1)
+        cv::resize(grey, reduced, cv::Size(), factor, factor, cv::INTER_AREA);
+    const int least = std::max(20, int(smallest * factor));
+    std::vector<int> ignored;
+    detector.detectMultiScale(reduced, found, votes ? *votes : ignored, step, neighbours, 0, cv::Size(least, least));
+    for (cv::Rect& r : found)
+        r = cv::Rect(int(r.x / factor), int(r.y / factor), int(r.width / factor), int(r.height / factor));
+}
+
+// The reduction for the whole-photo detectors: the smallest face looked for
+// shrinks to about the detectors' own window, but never below half size.
+double reductionFor(int smallest) { return std::clamp(24.0 / smallest, 0.5, 1.0); }
 
 // The largest detection, or -1.
 int largest(const std::vector<cv::Rect>& found) {
@@ -314,13 +347,22 @@ FrontFinding findFrontFace(const Bitmap& image, const SheetPlacement& sheet) {
         if (turn != 0)
             cv::warpAffine(grey, upright, toUpright, grey.size(), cv::INTER_LINEAR, cv::BORDER_REPLICATE);
         std::vector<cv::Rect> faces;
-        c->face.detectMultiScale(upright, faces, 1.1, 5, 0, cv::Size(smallest, smallest));
+        // The second and third looks are coarser: they cost time only on
+        // photos where the first found nothing.
+        if (turn == 0)
+            detectReduced(c->face, upright, reductionFor(smallest), smallest, 5, faces);
+        else
+            detectReduced(c->face, upright, 0.5, smallest, 5, faces, nullptr, 1.15);
         const int best = largest(faces);
         if (best < 0)
             continue;
         const cv::Rect face = faces[best];
         cv::Point2d eyes[2];
         finding.eyesFound = findEyes(*c, upright, face, eyes[0], eyes[1]);
+        // On a turned photo a box without eyes in it is too often something
+        // else that happens to look like a face.
+        if (!finding.eyesFound && turn != 0)
+            continue;
         if (!finding.eyesFound) {
             eyes[0] = {face.x + kBoxEyeX * face.width, face.y + kBoxEyeY * face.height};
             eyes[1] = {face.x + (1 - kBoxEyeX) * face.width, eyes[0].y};
@@ -363,8 +405,9 @@ ProfileFinding findProfile(const Bitmap& image, const SheetPlacement& sheet) {
     // it those that look right.
     std::vector<cv::Rect> found[2];
     std::vector<int> votes[2];
-    c->profile.detectMultiScale(grey, found[0], votes[0], 1.1, 3, 0, cv::Size(smallest, smallest));
-    c->profile.detectMultiScale(mirrored, found[1], votes[1], 1.1, 3, 0, cv::Size(smallest, smallest));
+    const double factor = reductionFor(smallest);
+    detectReduced(c->profile, grey, factor, smallest, 3, found[0], &votes[0], kProfileStep);
+    detectReduced(c->profile, mirrored, factor, smallest, 3, found[1], &votes[1], kProfileStep);
     int bestSide = -1, bestIndex = -1;
     for (int side = 0; side < 2; ++side)
         for (size_t i = 0; i < found[side].size(); ++i) {
@@ -414,35 +457,42 @@ bool placeFront(LandmarkState& marks, const FrontFinding& finding, const Bitmap&
         return false;
 
     marks.frontAlignment = a;
-    // Eyes found are where the alignment put the model's eyes; a mouth found
-    // moves the mouth line to its height, keeping the model's width.
-    defaultFeatureSegments(marks.features);
-    if (finding.mouthFound) {
-        double mx, my;
+    // The eyes are where the alignment put the model's eyes. The mouth found, or where faces have it below their eyes; the model's
+    // width either way.
+    double mx = 0, my = kModelEyeY - kMouthDrop * kModelEyeDistance;
+    if (finding.mouthFound)
         a.fromPhoto(finding.mouth.x, finding.mouth.y, mx, my);
-        FeatureSegment* mouth = marks.features + 2;
-        mouth[0].targetStart[0] = mx - kModelMouthHalfWidth;
-        mouth[0].targetEnd[0] = mx;
-        mouth[1].targetStart[0] = mx;
-        mouth[1].targetEnd[0] = mx + kModelMouthHalfWidth;
-        mouth[0].targetStart[1] = mouth[0].targetEnd[1] = mouth[1].targetStart[1] = mouth[1].targetEnd[1] = my;
-    }
+    FeatureSegment* mouth = marks.features + 2;
+    mouth[0].targetStart[0] = mx - kModelMouthHalfWidth;
+    mouth[0].targetEnd[0] = mx;
+    mouth[1].targetStart[0] = mx;
+    mouth[1].targetEnd[0] = mx + kModelMouthHalfWidth;
+    mouth[0].targetStart[1] = mouth[0].targetEnd[1] = mouth[1].targetStart[1] = mouth[1].targetEnd[1] = my;
+
     for (double& f : marks.outlineFactor)
         f = 1;
     if (image.getWidth() > 0 && image.getHeight() > 0)
         snapOutline(marks, greyOf(image), sheet);
+    // Below the mouth the edges are the neck's shadow and the collar as
+    // often as the chin: the chin handle follows the mouth instead, as far
+    // below it as faces have it (a share of the eyes-to-mouth drop).
+    const int chin = kOutlineHandles / 4;
+    const double chinY = my - kChinBelowMouth * (kModelEyeY - my);
+    marks.outlineFactor[chin] =
+        std::clamp(-chinY / (marks.defaultRadius[chin] / 2), kMinOutlineFactor, kMaxOutlineFactor);
     return true;
 }
 
-bool placeSide(LandmarkState& marks, const ProfileFinding& finding) {
+bool placeSide(LandmarkState& marks, const ProfileFinding& finding, const SideHeadPoints& head) {
     if (!finding.found)
         return false;
-    const double height = finding.boxMax.y - finding.boxMin.y;
+    const double width = finding.boxMax.x - finding.boxMin.x, height = finding.boxMax.y - finding.boxMin.y;
+    // The head's eye on the box's eye, and its eye-to-chin drop on the box's.
     Alignment a;
-    a.scale = height / kProfileHeight;
+    a.scale = (kProfileEyeY - kProfileChinY) * height / (head.eye.y - head.chin.y);
     a.angle = 0;
-    a.offsetX = (finding.boxMin.x + finding.boxMax.x) / 2 - kProfileCentreX * a.scale;
-    a.offsetY = (finding.boxMin.y + finding.boxMax.y) / 2 - kProfileCentreY * a.scale;
+    a.offsetX = finding.boxMin.x + kProfileEyeX * width - a.scale * head.eye.x;
+    a.offsetY = finding.boxMin.y + kProfileEyeY * height - a.scale * head.eye.y;
     if (!believable(a))
         return false;
     marks.sideAlignment = a;
@@ -473,9 +523,9 @@ PlacedLandmarks frontLandmarks(const LandmarkState& marks) {
 }
 
 SideHeadPoints sideHeadPoints(const Mesh& head) {
-    // The front-most vertex near each model landmark gives its depth, which
-    // is its x in the side frame; the chin and crown are the lowest and
-    // highest vertices of the middle of the face.
+    // The front-most vertex near each point the front placement uses gives
+    // its depth, which is its x in the side frame; the crown is the highest
+    // vertex of the head's middle.
     SideHeadPoints out;
     auto frontMost = [&](double x, double y, PhotoPoint& p) {
         double bestZ = -1e9;
@@ -486,15 +536,8 @@ SideHeadPoints sideHeadPoints(const Mesh& head) {
     };
     frontMost(kModelEyeX, kModelEyeY, out.eye);
     frontMost(kModelMouthHalfWidth, kModelMouthY, out.mouth);
+    frontMost(0, -kDefaultOutlineRadius[kOutlineHandles / 4] / 2, out.chin);
     bool first = true;
-    for (const Point& v : head.vertices) {
-        if (std::fabs(v.x) > 0.02 || v.z < 0)
-            continue;
-        if (first || v.y < out.chin.y)
-            out.chin = {v.z, v.y};
-        first = false;
-    }
-    first = true;
     for (const Point& v : head.vertices) {
         if (std::fabs(v.x) > 0.02)
             continue;

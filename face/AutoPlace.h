@@ -66,7 +66,14 @@ ProfileFinding findProfile(const Bitmap& image, const SheetPlacement& sheet);
 // factors are snapped to the face's edges in image.
 bool placeFront(LandmarkState& marks, const FrontFinding& finding, const Bitmap& image,
                 const SheetPlacement& sheet);
-bool placeSide(LandmarkState& marks, const ProfileFinding& finding);
+// The side-frame points of the generic head that a side placement puts on
+// the photo: the eye, the mouth corner, the chin and the top of the head.
+struct SideHeadPoints {
+    PhotoPoint eye, mouth, chin, top;
+};
+SideHeadPoints sideHeadPoints(const Mesh& head);
+// The side placement lays the generic head's eye and chin on the profile.
+bool placeSide(LandmarkState& marks, const ProfileFinding& finding, const SideHeadPoints& head);
 
 // Where a placement puts the marked points on its photo (photo frame): the
 // eye centres, mouth corners, chin and top of the head. On a side photo
@@ -79,10 +86,4 @@ struct PlacedLandmarks {
 };
 PlacedLandmarks frontLandmarks(const LandmarkState& marks);
 
-// The side-frame points of the generic head that a side placement puts on
-// the photo: the eye, the mouth corner, the chin and the top of the head.
-struct SideHeadPoints {
-    PhotoPoint eye, mouth, chin, top;
-};
-SideHeadPoints sideHeadPoints(const Mesh& head);
 PlacedLandmarks sideLandmarks(const LandmarkState& marks, const SideHeadPoints& head);

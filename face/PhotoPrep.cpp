@@ -63,7 +63,7 @@ bool placeHead(FaceState& st, const Bitmap& photo, const SheetPlacement& sheet) 
         return false;
     }
     const ProfileFinding finding = findProfile(photo, sheet);
-    const bool placed = placeSide(st.landmarks, finding);
+    const bool placed = placeSide(st.landmarks, finding, sideHeadPoints(st.headFit.genericHead));
     if (placed) {
         const Alignment& a = st.landmarks.sideAlignment;
         std::printf("Side photo: profile found looking %s, scale %.3f centre %.3f,%.3f\n",

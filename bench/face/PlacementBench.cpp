@@ -20,6 +20,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -86,6 +87,8 @@ struct SheetMarks {
 };
 
 PhotoPoint onSheet(const Mark& m, int cropX, int cropY, double scaleX, double scaleY, const SheetPlacement& s) {
+    if (!m.present)
+        return {NAN, NAN};
     const double px = (m.x - cropX) * scaleX + s.left, py = (m.y - cropY) * scaleY + s.top;
     return {2 * px / s.size - 1, 1 - 2 * py / s.size};
 }
@@ -111,36 +114,66 @@ Errors measure(const PlacedLandmarks& placed, const SheetMarks& truth, bool side
     return e;
 }
 
+// Sums over the photos; a point not marked on a photo (hidden, or outside
+// the frame) leaves that photo out of that point's mean.
+struct Mean {
+    double sum = 0;
+    int count = 0;
+    void add(double v) {
+        if (std::isfinite(v))
+            sum += v, ++count;
+    }
+    double value() const { return count ? sum / count : NAN; }
+};
+
 struct Totals {
     int photos = 0, missed = 0;
-    Errors placed, defaults;
+    Mean eye[2], mouth[2], chin[2], top[2];  // placed, defaults
+    Mean foundEye, foundMouth, foundChin;    // placed, on the photos where something was found
     double ms = 0, worstMs = 0;
     void add(const Errors& p, const Errors& d, bool found, double time) {
         ++photos;
         missed += found ? 0 : 1;
-        placed.eye += p.eye, placed.mouth += p.mouth, placed.chin += p.chin, placed.top += p.top;
-        defaults.eye += d.eye, defaults.mouth += d.mouth, defaults.chin += d.chin, defaults.top += d.top;
+        const Errors* both[2] = {&p, &d};
+        for (int i = 0; i < 2; ++i) {
+            eye[i].add(both[i]->eye);
+            mouth[i].add(both[i]->mouth);
+            chin[i].add(both[i]->chin);
+            top[i].add(both[i]->top);
+        }
+        if (found) {
+            foundEye.add(p.eye);
+            foundMouth.add(p.mouth);
+            foundChin.add(p.chin);
+        }
         ms += time;
         worstMs = std::max(worstMs, time);
     }
 };
+
+void line(const char* what, const Mean m[2], double goal) {
+    std::printf("  %-12s %.3f  (defaults %.3f, %d photos)", what, m[0].value(), m[1].value(), m[0].count);
+    if (goal > 0)
+        std::printf("  goal <= %.2f  %s", goal, m[0].value() <= goal ? "met" : "NOT MET");
+    std::printf("\n");
+}
 
 void report(const char* what, const Totals& t, double timeGoal) {
     if (t.photos == 0) {
         std::printf("%s: no photos\n", what);
         return;
     }
-    const double n = t.photos;
-    std::printf("%s, %d photos, nothing found on %d:\n", what, t.photos, t.missed);
-    std::printf("  eye error   %.3f  (defaults %.3f)  goal <= 0.06  %s\n", t.placed.eye / n, t.defaults.eye / n,
-                t.placed.eye / n <= 0.06 ? "met" : "NOT MET");
-    std::printf("  mouth error %.3f  (defaults %.3f)  goal <= 0.15  %s\n", t.placed.mouth / n, t.defaults.mouth / n,
-                t.placed.mouth / n <= 0.15 ? "met" : "NOT MET");
-    std::printf("  chin error  %.3f  (defaults %.3f)  goal <= 0.15  %s\n", t.placed.chin / n, t.defaults.chin / n,
-                t.placed.chin / n <= 0.15 ? "met" : "NOT MET");
-    std::printf("  top error   %.3f  (defaults %.3f)\n", t.placed.top / n, t.defaults.top / n);
-    std::printf("  detection   %.1f ms mean, %.1f ms worst per photo  goal <= %.0f ms  %s\n", t.ms / n, t.worstMs,
-                timeGoal, t.worstMs <= timeGoal ? "met" : "NOT MET");
+    std::printf("%s, %d photos, nothing found on %d (counted with the defaults' errors):\n", what, t.photos,
+                t.missed);
+    line("eye error", t.eye, 0.06);
+    line("mouth error", t.mouth, 0.15);
+    line("chin error", t.chin, 0.15);
+    line("top error", t.top, 0);
+    std::printf("  where something was found: eye %.3f (%d photos), mouth %.3f (%d), chin %.3f (%d)\n",
+                t.foundEye.value(), t.foundEye.count, t.foundMouth.value(), t.foundMouth.count, t.foundChin.value(),
+                t.foundChin.count);
+    std::printf("  detection    %.1f ms mean, %.1f ms worst per photo  goal <= %.0f ms  %s\n", t.ms / t.photos,
+                t.worstMs, timeGoal, t.worstMs <= timeGoal ? "met" : "NOT MET");
 }
 
 }  // namespace
@@ -195,11 +228,19 @@ int main(int argc, char** argv) {
             int cx = 0, cy = 0, cw = original.getWidth(), ch = original.getHeight();
             Bitmap photo = original;
             if (crop) {
-                // A square about twice the head's height, as a user frames it.
-                const double headHeight = std::hypot(a.chin.x - a.top.x, a.chin.y - a.top.y);
-                const double frame = 1.8 * headHeight;
-                const double midX = isSide ? (a.eyeLeft.x + a.chin.x) / 2 : (a.top.x + a.chin.x) / 2;
-                const double midY = (a.top.y + a.chin.y) / 2;
+                // A square around the head, as a user frames it: about
+                // twice the head's height (four and a half eye distances).
+                double midX, midY, frame;
+                if (isSide) {
+                    frame = 1.8 * std::hypot(a.chin.x - a.top.x, a.chin.y - a.top.y);
+                    midX = (a.eyeLeft.x + a.chin.x) / 2;
+                    midY = (a.top.y + a.chin.y) / 2;
+                } else {
+                    const double eyes = std::hypot(a.eyeRight.x - a.eyeLeft.x, a.eyeRight.y - a.eyeLeft.y);
+                    frame = 4.5 * eyes;
+                    midX = (a.eyeLeft.x + a.eyeRight.x) / 2;
+                    midY = (a.eyeLeft.y + a.eyeRight.y) / 2 + 0.4 * eyes;
+                }
                 cx = std::max(0, int(midX - frame / 2));
                 cy = std::max(0, int(midY - frame / 2));
                 cw = std::min(original.getWidth() - cx, int(frame));
@@ -226,16 +267,19 @@ int main(int argc, char** argv) {
 
             LandmarkState marks;
             bool found = false, mirrored = false;
+            FrontFinding frontFinding;
+            ProfileFinding profile;
             std::vector<double> times;
             for (int run = 0; run < kRuns; ++run) {
                 marks = LandmarkState();
                 const auto start = std::chrono::steady_clock::now();
                 if (isSide) {
-                    const ProfileFinding finding = findProfile(photo, sheet);
-                    found = placeSide(marks, finding);
-                    mirrored = finding.found && finding.looksLeft;
+                    profile = findProfile(photo, sheet);
+                    found = placeSide(marks, profile, sidePoints);
+                    mirrored = profile.found && profile.looksLeft;
                 } else {
-                    found = placeFront(marks, findFrontFace(photo, sheet), photo, sheet);
+                    frontFinding = findFrontFace(photo, sheet);
+                    found = placeFront(marks, frontFinding, photo, sheet);
                 }
                 times.push_back(
                     std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
@@ -261,6 +305,19 @@ int main(int argc, char** argv) {
                         a.name.c_str(), crop ? "crop" : "whole", a.view.c_str(), found ? "yes" : "no", placed.eye,
                         placed.mouth, placed.chin, placed.top, ms, untouched.eye, untouched.mouth, untouched.chin,
                         untouched.top);
+            if (std::getenv("PLACEMENT_DETAILS")) {
+                if (isSide)
+                    std::printf("  profile box %.3f,%.3f .. %.3f,%.3f; marked eye %.3f,%.3f chin %.3f,%.3f top %.3f,%.3f\n",
+                                profile.boxMin.x, profile.boxMin.y, profile.boxMax.x, profile.boxMax.y,
+                                shown.eyeLeft.x, shown.eyeLeft.y, shown.chin.x, shown.chin.y, shown.top.x, shown.top.y);
+                else
+                    std::printf("  face box %.3f,%.3f .. %.3f,%.3f eyes %s %.3f,%.3f %.3f,%.3f (marked %.3f,%.3f %.3f,%.3f) mouth %s %.3f,%.3f (marked y %.3f)\n",
+                                frontFinding.boxMin.x, frontFinding.boxMin.y, frontFinding.boxMax.x, frontFinding.boxMax.y,
+                                frontFinding.eyesFound ? "found" : "guessed", frontFinding.eyeLeft.x, frontFinding.eyeLeft.y,
+                                frontFinding.eyeRight.x, frontFinding.eyeRight.y, truth.eyeLeft.x, truth.eyeLeft.y,
+                                truth.eyeRight.x, truth.eyeRight.y, frontFinding.mouthFound ? "found" : "none",
+                                frontFinding.mouth.x, frontFinding.mouth.y, (truth.mouthLeft.y + truth.mouthRight.y) / 2);
+            }
             if (isSide && found && (a.view == "side-left") != mirrored)
                 std::printf("  the profile was taken to look the wrong way\n");
         }
