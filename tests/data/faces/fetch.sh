@@ -92,7 +92,9 @@ for pkg in $missing; do
         if [ -f "$cache/$name" ]; then continue; fi
         src=$dir/root$path
         [ -f "$src" ] || die "package $pkg $version has no file $path"
-        part=$cache/$name.part
+        # Inside this run's own folder, so that runs side by side (tests
+        # started in parallel) never share a half-written file.
+        part=$work/$name.part
         cp -- "$src" "$part"
         mv -f -- "$part" "$cache/$name"
         part=
