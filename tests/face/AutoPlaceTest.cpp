@@ -3,15 +3,13 @@
 // face, through the same setPhoto the file chooser ends in.
 #include "FaceTestSupport.h"
 #include "MissingTool.h"
+#include "RunProgram.h"
 #include "TempDir.h"
 
 #include "face/AutoPlace.h"
 #include "face/FitSteps.h"
 #include "face/PhotoPrep.h"
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <cmath>
 #include <fstream>
@@ -19,31 +17,9 @@
 #include <sstream>
 #include <vector>
 
-extern char** environ;
-
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
-
-// Runs a program from its argument vector, output discarded; its exit code.
-int run(const std::vector<std::string>& args) {
-    std::vector<char*> argv;
-    for (const std::string& a : args)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid;
-    const int started = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (started != 0)
-        return -1;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 // The hand-marked points of one annotated photo, pixels of the file.
 struct Marks {
@@ -128,7 +104,7 @@ protected:
     static std::string photos() {
         static const std::string folder = [] {
             const std::string dir = QUIBLI_FACE_PHOTOS;
-            return run({"sh", std::string(QUIBLI_SOURCE_DIR) + "/tests/data/faces/fetch.sh", dir}) == 0 ? dir
+            return runProgram({"sh", std::string(QUIBLI_SOURCE_DIR) + "/tests/data/faces/fetch.sh", dir}) == 0 ? dir
                                                                                                           : std::string();
         }();
         return folder;
@@ -161,7 +137,7 @@ TEST_F(AutoPlace, FrontPhotosPutTheHeadOnTheMarkedFace) {
         SKIP_FOR_MISSING_TOOL("convert (Debian package imagemagick) is not installed");
     const std::map<std::string, Marks> all = readMarks();
     const std::string turned = scratch.file("turned.png");
-    ASSERT_EQ(run({"convert", photos() + "/jesper_2.jpg", "-background", "gray", "-rotate", "10", turned}), 0);
+    ASSERT_EQ(runProgram({"convert", photos() + "/jesper_2.jpg", "-background", "gray", "-rotate", "10", turned}), 0);
 
     struct Case {
         const char* name;

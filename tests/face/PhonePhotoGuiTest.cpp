@@ -6,41 +6,18 @@
 #include "CreatorReport.h"
 #include "GuiSession.h"
 #include "MissingTool.h"
+#include "RunProgram.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <fcntl.h>
 #include <fstream>
-#include <spawn.h>
 #include <sstream>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
 
-extern char** environ;
-
 namespace {
-
-int runQuietly(std::vector<std::string> args) {
-    std::vector<char*> argv;
-    for (std::string& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid;
-    const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0)
-        return -1;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 bool isRed(Screenshot::Pixel p) { return p.r > 200 && p.g < 60 && p.b < 60; }
 bool isBlue(Screenshot::Pixel p) { return p.b > 200 && p.r < 60 && p.g < 60; }
@@ -117,10 +94,10 @@ TEST(PhonePhotoGui, SidewaysPhonePhotoShowsUprightAndATextFileIsRefused) {
             }
     }
     const std::string phone = s.work.file("Documents/phone photo.jpg");
-    ASSERT_EQ(runQuietly({"cjpeg", "-quality", "95", "-outfile", s.work.file("upright.jpg"), s.work.file("upright.ppm")}),
+    ASSERT_EQ(runProgram({"cjpeg", "-quality", "95", "-outfile", s.work.file("upright.jpg"), s.work.file("upright.ppm")}),
               0);
-    ASSERT_EQ(runQuietly({"jpegtran", "-rotate", "270", "-outfile", phone, s.work.file("upright.jpg")}), 0);
-    ASSERT_EQ(runQuietly({"exiftool", "-q", "-overwrite_original", "-n", "-Orientation=6", phone}), 0);
+    ASSERT_EQ(runProgram({"jpegtran", "-rotate", "270", "-outfile", phone, s.work.file("upright.jpg")}), 0);
+    ASSERT_EQ(runProgram({"exiftool", "-q", "-overwrite_original", "-n", "-Orientation=6", phone}), 0);
     const std::string notes = s.work.file("Documents/notes.jpg");
     std::ofstream(notes) << "Shopping list: milk, eggs.\n";
 

@@ -1,19 +1,14 @@
 #include "geometry/VrmlFile.h"
 
 #include "MissingTool.h"
+#include "RunProgram.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <string>
 #include <vector>
 
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-extern char** environ;
 
 namespace {
 
@@ -157,44 +152,6 @@ TEST(VrmlWriter, RefusesEmptyMeshAndUnopenableFile) {
 
 namespace {
 
-constexpr int kNotRun = -2;
-
-// Runs args[0], found on PATH, with the other arguments and no shell,
-// collecting standard output and error; returns its exit status, kNotRun
-// when it could not start, or -1 when it did not exit normally.
-int run(std::vector<std::string> args, std::string& output) {
-    int fds[2];
-    if (pipe(fds) != 0)
-        return kNotRun;
-    std::vector<char*> argv;
-    for (std::string& a : args)
-        argv.push_back(&a[0]);
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], 2);
-    pid_t pid;
-    const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(fds[1]);
-    if (rc != 0) {
-        close(fds[0]);
-        return kNotRun;
-    }
-    char chunk[4096];
-    ssize_t n;
-    while ((n = read(fds[0], chunk, sizeof chunk)) > 0 || (n < 0 && errno == EINTR))
-        if (n > 0)
-            output.append(chunk, static_cast<std::size_t>(n));
-    close(fds[0]);
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 }  // namespace
 
 // A textured two-part scene, as an order exports it, must read cleanly in a
@@ -218,7 +175,7 @@ TEST(VrmlWriter, TexturedTwoPartSceneReadsInRealReader) {
     ASSERT_TRUE(writeVrml(body, base.c_str(), "body.jpg", true));
 
     std::string output;
-    const int status = run({"tovrmlx3d", base + ".wrl"}, output);
+    const int status = runForOutput({"tovrmlx3d", base + ".wrl"}, output, true);
     if (status == kNotRun)
         SKIP_FOR_MISSING_TOOL("tovrmlx3d (Debian package view3dscene) is not installed; "
                               "this test checks the file in a real VRML97 reader only where it is");

@@ -7,45 +7,21 @@
 #include "images/ImageFile.h"
 
 #include "MissingTool.h"
+#include "RunProgram.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <spawn.h>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
-
-extern char** environ;
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// Runs a tool quietly; its exit status, or -1 when it could not start.
-int run(std::vector<std::string> args) {
-    std::vector<char*> argv;
-    for (std::string& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid;
-    const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0)
-        return -1;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 bool haveTools(std::initializer_list<const char*> tools, std::string& missing) {
     for (const char* tool : tools)
@@ -141,7 +117,7 @@ TEST(PhotoFile, EveryExifOrientationArrivesUprightOnBothPaths) {
         SCOPED_TRACE(c.name);
         PhotoFolder folder;
         writePatternPpm("upright.ppm", c.width, c.height);
-        ASSERT_EQ(run({"cjpeg", "-quality", "100", "-sample", "1x1", "-dct", "int", "-outfile", "upright.jpg",
+        ASSERT_EQ(runProgram({"cjpeg", "-quality", "100", "-sample", "1x1", "-dct", "int", "-outfile", "upright.jpg",
                        "upright.ppm"}),
                   0);
         Bitmap reference;
@@ -161,8 +137,8 @@ TEST(PhotoFile, EveryExifOrientationArrivesUprightOnBothPaths) {
             std::vector<std::string> args = {"jpegtran", "-perfect", "-copy", "none"};
             args.insert(args.end(), kStoreFor[orientation].begin(), kStoreFor[orientation].end());
             args.insert(args.end(), {"-outfile", stored, "upright.jpg"});
-            ASSERT_EQ(run(args), 0);
-            ASSERT_EQ(run({"exiftool", "-q", "-overwrite_original", "-n",
+            ASSERT_EQ(runProgram(args), 0);
+            ASSERT_EQ(runProgram({"exiftool", "-q", "-overwrite_original", "-n",
                            "-Orientation=" + std::to_string(orientation), stored}),
                       0);
             PhotoHeader header;
@@ -184,16 +160,16 @@ TEST(PhotoFile, HeicAndWebPImportWithTheirSizesAndColours) {
     PhotoFolder folder;
     writeQuadrantsPpm("small.ppm", 128, 96);
     writeQuadrantsPpm("large.ppm", 2000, 1500);
-    ASSERT_EQ(run({"convert", "small.ppm", "small.png"}), 0);
-    ASSERT_EQ(run({"convert", "large.ppm", "large.png"}), 0);
-    ASSERT_EQ(run({"heif-enc", "-q", "95", "-o", "small.heic", "small.png"}), 0);
-    ASSERT_EQ(run({"heif-enc", "-q", "90", "-o", "large.heic", "large.png"}), 0);
-    ASSERT_EQ(run({"cwebp", "-lossless", "small.png", "-o", "small.webp"}), 0);
-    ASSERT_EQ(run({"cwebp", "-lossless", "large.png", "-o", "large.webp"}), 0);
+    ASSERT_EQ(runProgram({"convert", "small.ppm", "small.png"}), 0);
+    ASSERT_EQ(runProgram({"convert", "large.ppm", "large.png"}), 0);
+    ASSERT_EQ(runProgram({"heif-enc", "-q", "95", "-o", "small.heic", "small.png"}), 0);
+    ASSERT_EQ(runProgram({"heif-enc", "-q", "90", "-o", "large.heic", "large.png"}), 0);
+    ASSERT_EQ(runProgram({"cwebp", "-lossless", "small.png", "-o", "small.webp"}), 0);
+    ASSERT_EQ(runProgram({"cwebp", "-lossless", "large.png", "-o", "large.webp"}), 0);
     // A WebP from a phone that lies on its side: orientation 6 turns it a
     // quarter clockwise, so the red top-left quadrant ends top-right.
-    ASSERT_EQ(run({"cp", "small.webp", "turned.webp"}), 0);
-    ASSERT_EQ(run({"exiftool", "-q", "-overwrite_original", "-n", "-Orientation=6", "turned.webp"}), 0);
+    ASSERT_EQ(runProgram({"cp", "small.webp", "turned.webp"}), 0);
+    ASSERT_EQ(runProgram({"exiftool", "-q", "-overwrite_original", "-n", "-Orientation=6", "turned.webp"}), 0);
 
     struct Case {
         const char* file;
@@ -251,8 +227,8 @@ TEST(PhotoFile, UnusableFilesAreRefusedAndLeaveThePhotoAlone) {
     const bool haveHeif = haveTools({"heif-enc", "convert"}, missing);
     if (haveHeif) {
         writeQuadrantsPpm("q.ppm", 64, 64);
-        ASSERT_EQ(run({"convert", "q.ppm", "q.png"}), 0);
-        ASSERT_EQ(run({"heif-enc", "-o", "whole.heic", "q.png"}), 0);
+        ASSERT_EQ(runProgram({"convert", "q.ppm", "q.png"}), 0);
+        ASSERT_EQ(runProgram({"heif-enc", "-o", "whole.heic", "q.png"}), 0);
         std::ifstream in("whole.heic", std::ios::binary);
         std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         write("truncated.heic", bytes.substr(0, bytes.size() / 2));

@@ -4,22 +4,17 @@
 // order sends: libzip for the archive, tovrmlx3d (Debian package
 // view3dscene) for the scene and djpeg for the textures.
 
+#include "RunProgram.h"
 #include "TinyImages.h"
 #include "geometry/Mesh.h"
 #include "upload/OrderPackage.h"
 
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <zip.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
-
-extern char** environ;
 
 // Two triangles spanning the box from low to high, textured corner to
 // corner: the smallest part whose bounding box is that box.
@@ -43,42 +38,6 @@ inline std::vector<OrderPart> tinyFigure() {
         {"hair", slab(Point(0.55, 1.3, -0.15), Point(0.95, 1.6, 0.05)), makeNoise(7, 3, false, 7)},
         {"body", slab(Point(0.4, -0.2, -0.3), Point(1.1, 1.25, 0.2)), makeNoise(9, 11, true, 9)},
     };
-}
-
-constexpr int kNotRun = -100;
-
-// Runs args (no shell) and collects its standard output; the exit status,
-// or kNotRun when the program could not be started.
-inline int runForOutput(std::vector<std::string> args, std::string& output) {
-    int fds[2];
-    if (pipe(fds) != 0)
-        return kNotRun;
-    std::vector<char*> argv;
-    for (std::string& a : args)
-        argv.push_back(&a[0]);
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
-    pid_t pid;
-    const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(fds[1]);
-    if (rc != 0) {
-        close(fds[0]);
-        return kNotRun;
-    }
-    char chunk[4096];
-    ssize_t n;
-    while ((n = read(fds[0], chunk, sizeof chunk)) > 0 || (n < 0 && errno == EINTR))
-        if (n > 0)
-            output.append(chunk, size_t(n));
-    close(fds[0]);
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 inline size_t countOf(const std::string& text, const std::string& word) {
