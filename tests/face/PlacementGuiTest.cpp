@@ -7,9 +7,10 @@
 // afterwards: a corner shrinks the head, the centre moves it, and it stays
 // where the drag left it.
 //
-// The photo comes from a Debian package at test time (fetch_photos.sh). The
-// screen with the placed head, the hand marks drawn on it, is kept in the
-// build tree's test-screenshots/ folder.
+// The photo comes from a Debian package at test time (fetch_photos.sh), its
+// hand marks from tests/data/faces/annotations.tsv. The screen with the
+// placed head, the hand marks drawn on it, is kept in the build tree's
+// test-screenshots/ folder.
 
 #include "../upload/OrderFixtures.h"
 #include "CreatorReport.h"
@@ -24,8 +25,10 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -33,19 +36,31 @@ namespace {
 
 constexpr double kPi = 3.141592653589793;
 
-// jesper_2.jpg (800 x 532): the eye centres and mouth corners as marked by
-// hand, in image pixels.
+// The front photo fetch_photos.sh gives is jesper_2.jpg, 800 x 532.
 constexpr int kPhotoWidth = 800, kPhotoHeight = 532;
 struct Mark {
-    const char* what;
+    std::string what;
     double x, y;
 };
-constexpr Mark kMarks[] = {
-    {"eye at image left", 328.0, 210.0},
-    {"eye at image right", 442.0, 211.5},
-    {"mouth corner at image left", 342.0, 338.0},
-    {"mouth corner at image right", 414.0, 340.0},
-};
+
+// Its eye centres and mouth corners as marked by hand, image left first, in
+// pixels of the file; none when the table has no row for it.
+std::vector<Mark> handMarks() {
+    std::ifstream in(std::string(QUIBLI_SOURCE_DIR) + "/tests/data/faces/annotations.tsv");
+    for (std::string line; std::getline(in, line);) {
+        std::vector<std::string> f;
+        std::istringstream fields(line);
+        for (std::string field; std::getline(fields, field, '\t');)
+            f.push_back(field);
+        if (f.size() < 12 || f[0] != "jesper_2.jpg")
+            continue;
+        return {{"eye at image left", std::stod(f[4]), std::stod(f[5])},
+                {"eye at image right", std::stod(f[6]), std::stod(f[7])},
+                {"mouth corner at image left", std::stod(f[8]), std::stod(f[9])},
+                {"mouth corner at image right", std::stod(f[10]), std::stod(f[11])}};
+    }
+    return {};
+}
 
 struct Point2 {
     double x = 0, y = 0;
@@ -265,15 +280,15 @@ TEST(PlacementGui, HeadIsLaidOnTheFaceOfARealPhotoAndTheBoxStillDrags) {
     ASSERT_TRUE(chooseFile(display, mainWindow, photos + "/front.jpg"));
 
     // A click in the selector's picture moves the nearest corner of the
-    // frame there: the bottom right one, to three quarters across and nine
-    // tenths down. The crop keeps the image's top left.
+    // frame there: the bottom right one, to four fifths across and down. The
+    // crop keeps the image's top left.
     std::string selector;
     ASSERT_TRUE(pollUntil([&] {
         return !(selector = lastLine(s.app.output(), "Area selector picture=", {" ok="})).empty();
     })) << s.app.output();
     const std::vector<int> picture = numbersOf(selector, "picture");
     ASSERT_EQ(picture.size(), 4u) << selector;
-    const int du = int(0.75 * picture[2] + 0.5), dv = int(0.9 * picture[3] + 0.5);
+    const int du = int(0.8 * picture[2] + 0.5), dv = int(0.8 * picture[3] + 0.5);
     ASSERT_TRUE(clickAt(display, s.canvas.x + picture[0] + du, s.canvas.y + picture[1] + dv));
     ASSERT_TRUE(clickReportedButton(s, selector, "ok"));
     // The head is placed while the photo is set, before the step offers to
@@ -291,8 +306,10 @@ TEST(PlacementGui, HeadIsLaidOnTheFaceOfARealPhotoAndTheBoxStillDrags) {
     v.viewLeft = s.canvas.x + view[0];
     v.viewTop = s.canvas.y + view[1];
     v.viewSide = view[2];
+    const std::vector<Mark> marked = handMarks();
+    ASSERT_EQ(marked.size(), 4u) << "no hand marks for jesper_2.jpg";
     std::vector<Point2> marks;
-    for (const Mark& m : kMarks)
+    for (const Mark& m : marked)
         marks.push_back(v.map(m.x, m.y));
 
     // 1. The program's own account: a face, level with the eye line.
@@ -303,7 +320,7 @@ TEST(PlacementGui, HeadIsLaidOnTheFaceOfARealPhotoAndTheBoxStillDrags) {
               4)
         << found;
     std::printf("%s\n", found.c_str());
-    const double eyeLine = -std::atan2(kMarks[1].y - kMarks[0].y, kMarks[1].x - kMarks[0].x) * 180 / kPi;
+    const double eyeLine = -std::atan2(marked[1].y - marked[0].y, marked[1].x - marked[0].x) * 180 / kPi;
     EXPECT_NEAR(angle, eyeLine, 4);
     const Box placed = boxOf(angle, scale, x, y, v);
     EXPECT_TRUE(onFace(placed, marks)) << "the reported box misses the face: " << found;
@@ -318,7 +335,7 @@ TEST(PlacementGui, HeadIsLaidOnTheFaceOfARealPhotoAndTheBoxStillDrags) {
         << "no overlay over the photo";
     keepScreenshot(shot, s.canvas, marks, std::string(QUIBLI_SCREENSHOT_DIR) + "/PlacementGui_front_photo.png");
     for (size_t i = 0; i < marks.size(); ++i)
-        EXPECT_GT(start.coverAround[i], 0.2) << kMarks[i].what << " is not under the overlay";
+        EXPECT_GT(start.coverAround[i], 0.2) << marked[i].what << " is not under the overlay";
     for (const Point2 at : {Point2{-1, -1}, Point2{1, -1}, Point2{1, 1}, Point2{-1, 1}})
         EXPECT_GT(handlePixelsAround(shot, placed.corner(at.x, at.y, placed.half + 2)), 20)
             << "no handle at corner " << at.x << "," << at.y;
