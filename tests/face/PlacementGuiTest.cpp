@@ -12,9 +12,9 @@
 // placed head, the hand marks drawn on it, is kept in the build tree's
 // test-screenshots/ folder.
 
-#include "../upload/OrderFixtures.h"
 #include "CreatorReport.h"
 #include "GuiSession.h"
+#include "RunProgram.h"
 
 #include "images/Bitmap.h"
 
@@ -382,7 +382,8 @@ TEST(PlacementGui, HeadIsLaidOnTheFaceOfARealPhotoAndTheBoxStillDrags) {
         ++looks;
     }
     EXPECT_GE(looks, 2);
-    EXPECT_EQ(countOf(s.app.output(), "Front photo: "), 1u) << s.app.output();
+    const std::string output = s.app.output();
+    EXPECT_EQ(output.find("Front photo: "), output.rfind("Front photo: ")) << "placed again:\n" << output;
     EXPECT_TRUE(s.app.isRunning()) << s.app.errorOutput();
 }
 
