@@ -44,6 +44,10 @@ protected:
         setSkinFolder(resourceFolder().c_str());
         faceState() = FaceState();
         faceState().skinDirectory = resourceFolder();
+        // No generic head unless a test asks for one: the default folder is
+        // relative, and the head's overlay would change what the view shows
+        // with the folder a test happens to start in.
+        faceState().modelsDirectory = std::string(QUIBLI_SOURCE_DIR) + "/tests/face/";
         resetFaceCreator();
     }
     void TearDown() override { resetToolkitForTesting(); }
