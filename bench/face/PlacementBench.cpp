@@ -14,6 +14,7 @@
 #include "face/HeadFit.h"
 #include "images/Bitmap.h"
 #include "images/PhotoFile.h"
+#include "tests/support/FaceMarks.h"
 
 #include <algorithm>
 #include <chrono>
@@ -21,8 +22,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -31,63 +30,13 @@ namespace {
 constexpr int kSheet = 512;
 constexpr int kRuns = 5;
 
-struct Mark {
-    bool present = false;
-    double x = 0, y = 0;
-};
-
-struct Annotated {
-    std::string name, view;
-    Mark eyeLeft, eyeRight, mouthLeft, mouthRight, chin, top;
-};
-
-Mark parseMark(const std::string& x, const std::string& y) {
-    Mark m;
-    if (x == "-" || y == "-")
-        return m;
-    m.present = true;
-    m.x = std::stod(x);
-    m.y = std::stod(y);
-    return m;
-}
-
-std::vector<Annotated> readAnnotations(const std::string& path) {
-    std::vector<Annotated> rows;
-    std::ifstream in(path);
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.empty() || line[0] == '#')
-            continue;
-        std::vector<std::string> f;
-        std::stringstream fields(line);
-        std::string field;
-        while (std::getline(fields, field, '\t'))
-            f.push_back(field);
-        if (f.size() < 16) {
-            std::fprintf(stderr, "bad annotation line: %s\n", line.c_str());
-            continue;
-        }
-        Annotated a;
-        a.name = f[0];
-        a.view = f[3];
-        a.eyeLeft = parseMark(f[4], f[5]);
-        a.eyeRight = parseMark(f[6], f[7]);
-        a.mouthLeft = parseMark(f[8], f[9]);
-        a.mouthRight = parseMark(f[10], f[11]);
-        a.chin = parseMark(f[12], f[13]);
-        a.top = parseMark(f[14], f[15]);
-        rows.push_back(a);
-    }
-    return rows;
-}
-
 // The marks moved with a crop and onto the sheet, in the photo frame.
 struct SheetMarks {
     PhotoPoint eyeLeft, eyeRight, mouthLeft, mouthRight, chin, top;
 };
 
-PhotoPoint onSheet(const Mark& m, int cropX, int cropY, double scaleX, double scaleY, const SheetPlacement& s) {
-    if (!m.present)
+PhotoPoint onSheet(const MarkedPoint& m, int cropX, int cropY, double scaleX, double scaleY, const SheetPlacement& s) {
+    if (!m.present())
         return {NAN, NAN};
     const double px = (m.x - cropX) * scaleX + s.left, py = (m.y - cropY) * scaleY + s.top;
     return {2 * px / s.size - 1, 1 - 2 * py / s.size};
@@ -184,9 +133,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string folder = argv[1];
-    const std::string annotations =
-        argc > 2 ? argv[2] : std::string(QUIBLI_SOURCE_DIR) + "/tests/data/faces/annotations.tsv";
-    const std::vector<Annotated> rows = readAnnotations(annotations);
+    const std::string annotations = argc > 2 ? argv[2] : markedFacesTable();
+    const std::vector<MarkedFace> rows = readMarkedFaces(annotations);
     if (rows.empty()) {
         std::fprintf(stderr, "no annotations in %s\n", annotations.c_str());
         return 1;
@@ -216,7 +164,7 @@ int main(int argc, char** argv) {
     Totals front, side;
     std::printf("%-16s %-6s %-10s %-5s %6s %6s %6s %6s %8s   defaults %6s %6s %6s %6s\n", "photo", "fed", "view",
                 "found", "eye", "mouth", "chin", "top", "ms", "eye", "mouth", "chin", "top");
-    for (const Annotated& a : rows) {
+    for (const MarkedFace& a : rows) {
         Bitmap original;
         std::string why;
         if (!loadPhoto((folder + "/" + a.name).c_str(), original, &why)) {

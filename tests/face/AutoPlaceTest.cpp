@@ -1,6 +1,7 @@
 // The automatic placement of the head on real photos (Debian's free face
 // photos, fetched by tests/data/faces/fetch.sh) and on pictures without a
 // face, through the same setPhoto the file chooser ends in.
+#include "FaceMarks.h"
 #include "FaceTestSupport.h"
 #include "MissingTool.h"
 #include "RunProgram.h"
@@ -12,54 +13,20 @@
 
 
 #include <cmath>
-#include <fstream>
-#include <map>
-#include <sstream>
 #include <vector>
 
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-// The hand-marked points of one annotated photo, pixels of the file.
-struct Marks {
-    double eyeLeft[2], eyeRight[2], mouthLeft[2], mouthRight[2], chin[2], top[2];
-};
-
-std::map<std::string, Marks> readMarks() {
-    std::map<std::string, Marks> marks;
-    std::ifstream in(std::string(QUIBLI_SOURCE_DIR) + "/tests/data/faces/annotations.tsv");
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.empty() || line[0] == '#')
-            continue;
-        std::vector<std::string> f;
-        std::stringstream fields(line);
-        std::string field;
-        while (std::getline(fields, field, '\t'))
-            f.push_back(field);
-        if (f.size() < 16)
-            continue;
-        auto number = [](const std::string& s) { return s == "-" ? NAN : std::stod(s); };
-        Marks m;
-        double* out[] = {m.eyeLeft, m.eyeRight, m.mouthLeft, m.mouthRight, m.chin, m.top};
-        for (int i = 0; i < 6; ++i) {
-            out[i][0] = number(f[4 + 2 * i]);
-            out[i][1] = number(f[5 + 2 * i]);
-        }
-        marks[f[0]] = m;
-    }
-    return marks;
-}
-
 // A marked point of a width x height photo on the photo sheet (photo frame).
-PhotoPoint onSheet(const double p[2], int width, int height) {
+PhotoPoint onSheet(const MarkedPoint& p, int width, int height) {
     int w = 512, h = 512;
     if (width < height)
         w = int((int64_t(width) << 9) / height);
     else
         h = int((int64_t(height) << 9) / width);
-    const double px = p[0] * w / width + (512 - w) / 2, py = p[1] * h / height + (512 - h) / 2;
+    const double px = p.x * w / width + (512 - w) / 2, py = p.y * h / height + (512 - h) / 2;
     return {2 * px / 512 - 1, 1 - 2 * py / 512};
 }
 
@@ -135,7 +102,6 @@ TEST_F(AutoPlace, FrontPhotosPutTheHeadOnTheMarkedFace) {
     NEED_PHOTOS();
     if (!onPath("convert"))
         SKIP_FOR_MISSING_TOOL("convert (Debian package imagemagick) is not installed");
-    const std::map<std::string, Marks> all = readMarks();
     const std::string turned = scratch.file("turned.png");
     ASSERT_EQ(runProgram({"convert", photos() + "/jesper_2.jpg", "-background", "gray", "-rotate", "10", turned}), 0);
 
@@ -152,14 +118,15 @@ TEST_F(AutoPlace, FrontPhotosPutTheHeadOnTheMarkedFace) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
-        const Marks& marks = all.at(c.name);
+        const MarkedFace marks = markedFace(c.name);
+        ASSERT_TRUE(marks.eyeLeft.present());
         resetFaceCreator();
         const Bitmap photo = loadImage(c.path);
         ASSERT_GT(photo.getWidth(), 0);
         setPhotoAt(kStepFrontPhoto, photo);
         const LandmarkState& placed = faceState().landmarks;
         const double markedAngle =
-            std::atan2(-(marks.eyeRight[1] - marks.eyeLeft[1]), marks.eyeRight[0] - marks.eyeLeft[0]) * 180 / kPi;
+            std::atan2(-(marks.eyeRight.y - marks.eyeLeft.y), marks.eyeRight.x - marks.eyeLeft.x) * 180 / kPi;
         EXPECT_NEAR(placed.frontAlignment.angle, markedAngle - c.clockwise, 3);
         if (c.clockwise != 0)
             continue;

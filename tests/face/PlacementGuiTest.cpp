@@ -13,6 +13,7 @@
 // test-screenshots/ folder.
 
 #include "CreatorReport.h"
+#include "FaceMarks.h"
 #include "GuiSession.h"
 #include "RunProgram.h"
 
@@ -46,20 +47,13 @@ struct Mark {
 // Its eye centres and mouth corners as marked by hand, image left first, in
 // pixels of the file; none when the table has no row for it.
 std::vector<Mark> handMarks() {
-    std::ifstream in(std::string(QUIBLI_SOURCE_DIR) + "/tests/data/faces/annotations.tsv");
-    for (std::string line; std::getline(in, line);) {
-        std::vector<std::string> f;
-        std::istringstream fields(line);
-        for (std::string field; std::getline(fields, field, '\t');)
-            f.push_back(field);
-        if (f.size() < 12 || f[0] != "jesper_2.jpg")
-            continue;
-        return {{"eye at image left", std::stod(f[4]), std::stod(f[5])},
-                {"eye at image right", std::stod(f[6]), std::stod(f[7])},
-                {"mouth corner at image left", std::stod(f[8]), std::stod(f[9])},
-                {"mouth corner at image right", std::stod(f[10]), std::stod(f[11])}};
-    }
-    return {};
+    const MarkedFace face = markedFace("jesper_2.jpg");
+    if (!face.eyeLeft.present())
+        return {};
+    return {{"eye at image left", face.eyeLeft.x, face.eyeLeft.y},
+            {"eye at image right", face.eyeRight.x, face.eyeRight.y},
+            {"mouth corner at image left", face.mouthLeft.x, face.mouthLeft.y},
+            {"mouth corner at image right", face.mouthRight.x, face.mouthRight.y}};
 }
 
 struct Point2 {
