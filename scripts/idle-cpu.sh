@@ -8,6 +8,8 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 binary=${1:-"$top/build/bin/quibli"}
 [ -x "$binary" ] || { echo "no program at $binary; build the quibli target first" >&2; exit 1; }
+# The program starts in a scratch folder: a relative path must not change.
+binary=$(cd "$(dirname "$binary")" && pwd)/$(basename "$binary")
 
 work=$(mktemp -d)
 xvfb_pid=""
