@@ -330,7 +330,9 @@ void setCascadeDirectory(const std::string& directory) {
 
 bool autoPlacementAvailable() { return cascades() != nullptr; }
 
-FrontFinding findFrontFace(const Bitmap& image, const SheetPlacement& sheet) {
+// The finders proper; the public ones below keep a detector failure from
+// reaching the photo step.
+static FrontFinding frontFaceIn(const Bitmap& image, const SheetPlacement& sheet) {
     FrontFinding finding;
     Cascades* c = cascades();
     if (!c || image.getWidth() < 24 || image.getHeight() < 24)
@@ -391,7 +393,7 @@ FrontFinding findFrontFace(const Bitmap& image, const SheetPlacement& sheet) {
     return finding;
 }
 
-ProfileFinding findProfile(const Bitmap& image, const SheetPlacement& sheet) {
+static ProfileFinding profileIn(const Bitmap& image, const SheetPlacement& sheet) {
     ProfileFinding finding;
     Cascades* c = cascades();
     if (!c || image.getWidth() < 24 || image.getHeight() < 24)
@@ -471,8 +473,15 @@ bool placeFront(LandmarkState& marks, const FrontFinding& finding, const Bitmap&
 
     for (double& f : marks.outlineFactor)
         f = 1;
-    if (image.getWidth() > 0 && image.getHeight() > 0)
-        snapOutline(marks, greyOf(image), sheet);
+    if (image.getWidth() > 0 && image.getHeight() > 0) {
+        try {
+            snapOutline(marks, greyOf(image), sheet);
+        } catch (const cv::Exception& e) {
+            std::printf("Outline snapping failed: %s\n", e.what());
+            for (double& f : marks.outlineFactor)
+                f = 1;
+        }
+    }
     // Below the mouth the edges are the neck's shadow and the collar as
     // often as the chin: the chin handle follows the mouth instead, as far
     // below it as faces have it (a share of the eyes-to-mouth drop).
@@ -561,4 +570,22 @@ PlacedLandmarks sideLandmarks(const LandmarkState& marks, const SideHeadPoints& 
     out.chin = placed(head.chin);
     out.top = placed(head.top);
     return out;
+}
+
+FrontFinding findFrontFace(const Bitmap& image, const SheetPlacement& sheet) {
+    try {
+        return frontFaceIn(image, sheet);
+    } catch (const cv::Exception& e) {
+        std::printf("Face detection failed: %s\n", e.what());
+        return FrontFinding();
+    }
+}
+
+ProfileFinding findProfile(const Bitmap& image, const SheetPlacement& sheet) {
+    try {
+        return profileIn(image, sheet);
+    } catch (const cv::Exception& e) {
+        std::printf("Profile detection failed: %s\n", e.what());
+        return ProfileFinding();
+    }
 }
