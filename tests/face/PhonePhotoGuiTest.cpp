@@ -1,6 +1,6 @@
 // Photos as a phone takes them, chosen in the real program: a portrait photo
 // stored lying on its side with EXIF orientation 6 shows upright in the area
-// selector, and a text file named like a photo is refused with its reason
+// selector, and a text file named like a photo brings up the photo alert
 // instead of doing nothing. The program reports the creator's buttons and
 // the selector's picture on standard output.
 #include "CreatorReport.h"
@@ -21,6 +21,10 @@ namespace {
 
 bool isRed(Screenshot::Pixel p) { return p.r > 200 && p.g < 60 && p.b < 60; }
 bool isBlue(Screenshot::Pixel p) { return p.b > 200 && p.r < 60 && p.g < 60; }
+// The red of the alert's warning sign (the skins' red, 229, 72, 77).
+bool isWarningRed(Screenshot::Pixel p) {
+    return std::abs(p.r - 229) <= 24 && std::abs(p.g - 72) <= 24 && std::abs(p.b - 77) <= 24;
+}
 
 struct Session : QuibliSession {
     std::string mainWindow;
@@ -64,7 +68,19 @@ struct Session : QuibliSession {
     }
 };
 
-TEST(PhonePhotoGui, SidewaysPhonePhotoShowsUprightAndATextFileIsRefused) {
+// Samples of the warning red in the middle half of the canvas.
+int warningRedInMiddle(Session& s) {
+    Screenshot shot;
+    if (!shot.capture(s.x.name()))
+        return 0;
+    int count = 0;
+    for (int y = s.canvas.height / 4; y < 3 * s.canvas.height / 4; y += 2)
+        for (int x = s.canvas.width / 4; x < 3 * s.canvas.width / 4; x += 2)
+            count += isWarningRed(shot.at(s.canvas.x + x, s.canvas.y + y));
+    return count;
+}
+
+TEST(PhonePhotoGui, SidewaysPhonePhotoShowsUprightAndATextFileShowsTheAlert) {
 #if defined(__SANITIZE_ADDRESS__)
     // Two trips through the desktop's file chooser in a sanitizer build
     // outlast the polls; the optimised configuration runs it.
@@ -130,10 +146,16 @@ TEST(PhonePhotoGui, SidewaysPhonePhotoShowsUprightAndATextFileIsRefused) {
     ASSERT_TRUE(s.app.waitForOutput("Area selector closed\n"));
 
     // A text file: the program says so, and the photo stays.
+    const int before = warningRedInMiddle(s);
     step = s.frontPhotoStep();
     ASSERT_FALSE(step.empty());
     ASSERT_TRUE(s.choose(step, notes, 6));
     EXPECT_TRUE(s.app.waitForOutput("Photo '" + notes + "' cannot be used: not an image")) << s.app.output();
+    // The alert's picture: its warning sign, in the skins' red, in the
+    // middle of the window, where nothing of that colour was before.
+    int shown = 0;
+    EXPECT_TRUE(pollUntil([&] { return (shown = warningRedInMiddle(s)) > before + 30; }))
+        << "no alert on the screen: " << shown << " red samples, " << before << " before";
     EXPECT_EQ(s.app.output().find("Bitmap not found"), std::string::npos) << s.app.output();
     EXPECT_TRUE(s.app.isRunning()) << s.app.errorOutput();
 }
