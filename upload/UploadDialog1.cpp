@@ -2,6 +2,7 @@
 
 #include "images/Bitmap.h"
 #include "shell/DesktopServices.h"
+#include "upload/DialogFrame.h"
 #include "upload/OrderUpload.h"
 #include "widgets/Effects.h"
 #include "widgets/SWidgets.h"
@@ -80,21 +81,7 @@ UploadDialog1::UploadDialog1() {
     add(&sizeMenu);
     add(&background);
 
-    const int w = background.pixelWidth();
-    const int h = background.pixelHeight();
-    x = -w / 2;
-    y = -h / 2;
-    xScreenWidthFactor = 0.5;
-    yScreenHeightFactor = 0.5;
-    width = w;
-    height = h;
-    widthParentWidthFactor = 0;
-    heightParentHeightFactor = 0;
-
-    closeButton.y = 8;
-    closeButton.x = -8;
-    closeButton.xParentWidthFactor = 1;
-    closeButton.xBitmapWidthFactor = -1;
+    frameOrderDialog(*this, background, closeButton);
     sizeMenu.setX(88);
     sizeMenu.setY(92);
     sizeMenu.setWidth(256);

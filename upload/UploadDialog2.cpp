@@ -2,6 +2,7 @@
 
 #include "images/Bitmap.h"
 #include "shell/DesktopServices.h"
+#include "upload/DialogFrame.h"
 #include "upload/OrderUpload.h"
 #include "widgets/Clock.h"
 #include "widgets/Effects.h"
@@ -73,21 +74,7 @@ UploadDialog2::UploadDialog2() {
     add(&progressBackground);
     add(&background);
 
-    const int w = background.pixelWidth();
-    const int h = background.pixelHeight();
-    x = -w / 2;
-    y = -h / 2;
-    xScreenWidthFactor = 0.5;
-    yScreenHeightFactor = 0.5;
-    width = w;
-    height = h;
-    widthParentWidthFactor = 0;
-    heightParentHeightFactor = 0;
-
-    closeButton.y = 8;
-    closeButton.x = -8;
-    closeButton.xParentWidthFactor = 1;
-    closeButton.xBitmapWidthFactor = -1;
+    frameOrderDialog(*this, background, closeButton);
     progressBackground.setX(kBarLeft);
     progressBackground.setY(kBarTop);
     progressBackground.setWidth(kProgressWidth);
