@@ -5,6 +5,7 @@
 // after each drag show the overlay following the handle. The program reports
 // the creator's step, its photo view and its offered buttons on standard
 // output; handle positions follow from the view and the launch alignment.
+#include "CreatorReport.h"
 #include "GuiSession.h"
 #include "TempDir.h"
 
@@ -23,36 +24,6 @@ namespace {
 // The photo's one colour; whatever else shows in the view is drawn over it.
 constexpr int kPhotoR = 235, kPhotoG = 215, kPhotoB = 40;
 
-std::string lastLine(const std::string& output, const std::string& prefix, const std::vector<std::string>& needed) {
-    std::istringstream lines(output);
-    std::string found;
-    for (std::string line; std::getline(lines, line);) {
-        if (line.compare(0, prefix.size(), prefix) != 0)
-            continue;
-        bool all = true;
-        for (const std::string& n : needed)
-            all = all && line.find(n) != std::string::npos;
-        if (all)
-            found = line;
-    }
-    return found;
-}
-
-std::vector<int> numbersOf(const std::string& line, const std::string& name) {
-    std::vector<int> values;
-    const size_t at = line.find(" " + name + "=");
-    if (at == std::string::npos)
-        return values;
-    std::istringstream in(line.substr(at + name.size() + 2));
-    for (int v; in >> v;) {
-        values.push_back(v);
-        if (in.peek() != ',')
-            break;
-        in.get();
-    }
-    return values;
-}
-
 bool isPhoto(const Screenshot::Pixel& p) {
     return std::abs(p.r - kPhotoR) <= 10 && std::abs(p.g - kPhotoG) <= 10 && std::abs(p.b - kPhotoB) <= 10;
 }
@@ -65,20 +36,10 @@ bool isFeatureBlue(const Screenshot::Pixel& p) {
 class LandmarkSession : public QuibliSession {
 public:
     std::string waitForStep(int step, const std::vector<std::string>& buttons) {
-        std::vector<std::string> needed;
-        for (const std::string& b : buttons)
-            needed.push_back(" " + b + "=");
-        const std::string prefix = "Face creator step " + std::to_string(step) + " ";
-        std::string line;
-        pollUntil([&] { return !(line = lastLine(app.output(), prefix, needed)).empty(); });
-        return line;
+        return waitForCreatorStep(app, step, buttons);
     }
     bool clickButton(const std::string& line, const std::string& name, int dx = 0) {
-        const std::vector<int> at = numbersOf(line, name);
-        if (at.size() != 2)
-            return false;
-        return clickAt(x.name(), canvas.x + at[0] + dx, canvas.y + at[1]) &&
-               moveTo(x.name(), canvas.x + 2, canvas.y + canvas.height - 2);
+        return clickReportedButton(*this, line, name, dx);
     }
     // A drag in canvas pixels, in small steps as a hand would make it.
     bool drag(int fromX, int fromY, int toX, int toY) {
@@ -104,16 +65,6 @@ public:
     }
 };
 
-std::string fileChooserWindow(const std::string& display, const std::string& mainWindow) {
-    std::string out;
-    runWithDisplay({"xdotool", "search", "--onlyvisible", "--class", "quibli"}, display, &out);
-    std::istringstream ids(out);
-    for (std::string id; ids >> id;)
-        if (id != mainWindow)
-            return id;
-    return std::string();
-}
-
 TEST(LandmarksGui, OverlayFollowsADraggedOutlineHandleAndFeatureEnd) {
     if (!guiToolsAvailable())
         GTEST_SKIP() << guiToolsMissingMessage();
@@ -121,9 +72,7 @@ TEST(LandmarksGui, OverlayFollowsADraggedOutlineHandleAndFeatureEnd) {
     LandmarkSession s;
     std::string why;
     ASSERT_TRUE(s.start(&why)) << why;
-    std::string mainWindow;
-    runWithDisplay({"xdotool", "search", "--onlyvisible", "--name", "^Quibli$"}, s.x.name(), &mainWindow);
-    mainWindow = mainWindow.substr(0, mainWindow.find('\n'));
+    const std::string mainWindow = mainWindowId(s.x.name());
 
     Bitmap plain(120, 120);
     for (int y = 0; y < 120; ++y)
@@ -140,12 +89,7 @@ TEST(LandmarksGui, OverlayFollowsADraggedOutlineHandleAndFeatureEnd) {
     ASSERT_FALSE(line.empty()) << s.app.output();
 
     ASSERT_TRUE(s.clickButton(line, "loadImage"));
-    std::string chooser;
-    ASSERT_TRUE(pollUntil([&] { return !(chooser = fileChooserWindow(s.x.name(), mainWindow)).empty(); }));
-    ASSERT_EQ(runWithDisplay({"xdotool", "windowfocus", "--sync", chooser}, s.x.name()), 0);
-    ASSERT_EQ(runWithDisplay({"xdotool", "key", "ctrl+l"}, s.x.name()), 0);
-    ASSERT_EQ(runWithDisplay({"xdotool", "type", "--delay", "5", photo}, s.x.name()), 0);
-    ASSERT_EQ(runWithDisplay({"xdotool", "key", "Return"}, s.x.name()), 0);
+    ASSERT_TRUE(chooseFile(s.x.name(), mainWindow, photo));
     std::string selector;
     ASSERT_TRUE(pollUntil([&] { return !(selector = lastLine(s.app.output(), "Area selector picture=", {})).empty(); }))
         << s.app.output();
