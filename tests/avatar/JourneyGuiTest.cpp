@@ -186,24 +186,13 @@ TEST(JourneyGui, TwoPhotosBecomeAFaceOnADressedFigureThatIsOrdered) {
 
     // Back to the whole figure, then dress it.
     ASSERT_TRUE(d.clickChangesFigure(layout.startingZoom)) << "the zoom slider did not frame the figure again";
-    struct Step {
-        const char* what;
-        int tab;
-        const char* menu;
-        int id;
-    };
-    const Step steps[] = {
-        {"body 1", 1, "body", 1},          {"hair 2", 2, "hair", 2},
-        {"accessory 0", 3, "face_acc", 0}, {"base 0", 4, "basis", 0},
-        {"base colour 2", -1, "basis_color", 2}, {"hair colour 1", 2, "hair_color", 1},
-    };
-    for (const Step& st : steps) {
-        SCOPED_TRACE(st.what);
-        if (st.tab >= 0) {
-            ASSERT_TRUE(d.click(layout.tab[st.tab]));
-        }
-        ASSERT_TRUE(d.clickChangesFigure(items.at(st.menu).at(st.id))) << st.what << " did not change the figure";
-    }
+    ASSERT_NO_FATAL_FAILURE(dressFigure(d, layout,
+                                        {{"body 1", 1, "body", 1},
+                                         {"hair 2", 2, "hair", 2},
+                                         {"accessory 0", 3, "face_acc", 0},
+                                         {"base 0", 4, "basis", 0},
+                                         {"base colour 2", -1, "basis_color", 2},
+                                         {"hair colour 1", 2, "hair_color", 1}}));
 
     // Order 4 inches; the shop checks the package as it arrives.
     ASSERT_TRUE(d.orderFourInches(layout)) << s.app.output();
@@ -213,17 +202,7 @@ TEST(JourneyGui, TwoPhotosBecomeAFaceOnADressedFigureThatIsOrdered) {
     // Face 1 and 2, hair, accessory, body, base: one shape and one JPEG each.
     checkReceivedPackage(tools.file("received.zip"), tools.file("unpacked"), 6);
 
-    // The shop button is not usable until the shop has had its 46 seconds.
-    ASSERT_TRUE(pollUntil(
-        [&] {
-            d.click(layout.shopButton);
-            return fs::exists(record);
-        },
-        80000));
-    const auto opened = std::chrono::steady_clock::now();
-    EXPECT_GE(std::chrono::duration_cast<std::chrono::seconds>(opened - uploaded).count(), 45);
-    const std::string url = "http://" + shop.hostAndPort() + "/SW/shop.php?identifier=4&identifier2=ab12";
-    EXPECT_EQ(readFileBytes(record), std::string("xdg-open") + '\0' + url + '\0');
+    ASSERT_NO_FATAL_FAILURE(expectShopPageAfterItsWait(d, layout, uploaded, record, shop.hostAndPort()));
     EXPECT_FALSE(fs::exists(documents + "/out_data"));
     EXPECT_TRUE(s.app.isRunning()) << s.app.errorOutput();
 }

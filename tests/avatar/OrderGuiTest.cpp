@@ -62,19 +62,12 @@ TEST(OrderGui, OrderADressedFigureAndOpenItsShopPage) {
     ASSERT_TRUE(d.dismissLogo()) << "the start-up logo did not go";
 
     EXPECT_TRUE(d.clickChangesFigure(items.at("face").at(1))) << "face 1";
-    struct Step { const char* what; int tab; const char* menu; int id; };
-    const Step steps[] = {
-        {"body 1", 1, "body", 1},          {"hair 2", 2, "hair", 2},
-        {"accessory 0", 3, "face_acc", 0}, {"base 0", 4, "basis", 0},
-        {"base colour 2", -1, "basis_color", 2},
-    };
-    for (const Step& s : steps) {
-        SCOPED_TRACE(s.what);
-        if (s.tab >= 0) {
-            ASSERT_TRUE(d.click(layout.tab[s.tab]));
-        }
-        ASSERT_TRUE(d.clickChangesFigure(items.at(s.menu).at(s.id))) << s.what << " did not change the figure";
-    }
+    ASSERT_NO_FATAL_FAILURE(dressFigure(d, layout,
+                                        {{"body 1", 1, "body", 1},
+                                         {"hair 2", 2, "hair", 2},
+                                         {"accessory 0", 3, "face_acc", 0},
+                                         {"base 0", 4, "basis", 0},
+                                         {"base colour 2", -1, "basis_color", 2}}));
 
     // The upload button fades in for a saved face on a catalogue body; its
     // dialog offers 4 inches for body 1.
@@ -86,16 +79,6 @@ TEST(OrderGui, OrderADressedFigureAndOpenItsShopPage) {
     // Face 1 and 2, hair, accessory, body, base: one shape and one JPEG each.
     checkReceivedPackage(tools.file("received.zip"), tools.file("unpacked"), 6);
 
-    // The shop button is not usable until the shop has had its 46 seconds.
-    ASSERT_TRUE(pollUntil(
-        [&] {
-            d.click(layout.shopButton);
-            return fs::exists(record);
-        },
-        80000));
-    const auto opened = std::chrono::steady_clock::now();
-    EXPECT_GE(std::chrono::duration_cast<std::chrono::seconds>(opened - uploaded).count(), 45);
-    const std::string url = "http://" + shop.hostAndPort() + "/SW/shop.php?identifier=4&identifier2=ab12";
-    EXPECT_EQ(readFileBytes(record), std::string("xdg-open") + '\0' + url + '\0');
+    ASSERT_NO_FATAL_FAILURE(expectShopPageAfterItsWait(d, layout, uploaded, record, shop.hostAndPort()));
     EXPECT_FALSE(fs::exists(session.work.file("Documents/out_data")));
 }

@@ -131,6 +131,33 @@ bool MainScreenDriver::orderFourInches(const MainScreenLayout& layout) {
     });
 }
 
+void dressFigure(MainScreenDriver& d, const MainScreenLayout& layout, const std::vector<DressingStep>& steps) {
+    for (const DressingStep& step : steps) {
+        SCOPED_TRACE(step.what);
+        if (step.tab >= 0) {
+            ASSERT_TRUE(d.click(layout.tab[step.tab]));
+        }
+        ASSERT_TRUE(d.clickChangesFigure(layout.items.at(step.menu).at(step.id)))
+            << step.what << " did not change the figure";
+    }
+}
+
+void expectShopPageAfterItsWait(MainScreenDriver& d, const MainScreenLayout& layout,
+                                std::chrono::steady_clock::time_point uploaded, const std::string& record,
+                                const std::string& shopHostAndPort) {
+    // The shop button is not usable until the shop has had its 46 seconds.
+    ASSERT_TRUE(pollUntil(
+        [&] {
+            d.click(layout.shopButton);
+            return std::filesystem::exists(record);
+        },
+        80000));
+    const auto opened = std::chrono::steady_clock::now();
+    EXPECT_GE(std::chrono::duration_cast<std::chrono::seconds>(opened - uploaded).count(), 45);
+    const std::string url = "http://" + shopHostAndPort + "/SW/shop.php?identifier=4&identifier2=ab12";
+    EXPECT_EQ(readFileBytes(record), std::string("xdg-open") + '\0' + url + '\0');
+}
+
 void checkReceivedPackage(const std::string& zipPath, const std::string& folder, int parts) {
     std::map<std::string, ZipEntry> entries;
     ASSERT_TRUE(readZip(zipPath, entries));

@@ -10,6 +10,7 @@
 
 #include "GuiSession.h"
 
+#include <chrono>
 #include <map>
 #include <string>
 #include <vector>
@@ -63,6 +64,26 @@ public:
 
     QuibliSession& session;
 };
+
+// One dressing click: the tab to open first (-1 for none), then item id of
+// the named menu, which must change the figure.
+struct DressingStep {
+    const char* what;
+    int tab;
+    const char* menu;
+    int id;
+};
+// Clicks through the steps; failures are gtest failures (wrap the call in
+// ASSERT_NO_FATAL_FAILURE).
+void dressFigure(MainScreenDriver& d, const MainScreenLayout& layout, const std::vector<DressingStep>& steps);
+
+// After an order ended at uploaded: presses the shop button until the
+// desktop opener's stand-in leaves its record, which must come no sooner
+// than the shop's 45 seconds and name the shop page for order 4 at
+// shopHostAndPort. Failures are gtest failures.
+void expectShopPageAfterItsWait(MainScreenDriver& d, const MainScreenLayout& layout,
+                                std::chrono::steady_clock::time_point uploaded, const std::string& record,
+                                const std::string& shopHostAndPort);
 
 // Checks an order package as the shop saved it at zipPath, unpacking it
 // into folder: the zip opens, it holds the scene and one JPEG per part,
