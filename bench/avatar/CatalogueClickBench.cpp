@@ -9,41 +9,26 @@
 #include "avatar/FaceLibrary.h"
 #include "avatar/MainScreen.h"
 #include "support/BestOf.h"
+#include "support/Workplace.h"
 #include "viewer/Viewer.h"
 #include "widgets/SWidgets.h"
 #include "widgets/Skins.h"
 
-#include <GL/osmesa.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
-namespace fs = std::filesystem;
-
 int main() {
     const int width = 704, height = 576;
-    std::vector<unsigned char> buffer(size_t(width) * height * 4);
-    OSMesaContext context = OSMesaCreateContextExt(OSMESA_RGBA, 24, 0, 0, nullptr);
-    if (!context || !OSMesaMakeCurrent(context, buffer.data(), GL_UNSIGNED_BYTE, width, height)) {
-        std::printf("no offscreen GL context\n");
+    // A working folder like the program's, its library seeded with the
+    // sample face below.
+    BenchWorkplace workplace(width, height);
+    if (!workplace.ok())
         return 1;
-    }
-
-    // A working folder like the program's: the committed resources and
-    // catalogue, and a library holding the sample face.
-    std::string work = (fs::temp_directory_path() / "quibli-bench-XXXXXX").string();
-    if (!mkdtemp(work.data()))
-        return 1;
-    const std::string source = QUIBLI_SOURCE_DIR;
-    fs::create_directory_symlink(source + "/Resources", work + "/Resources");
-    fs::create_directory_symlink(source + "/Models", work + "/Models");
-    fs::create_directory(work + "/Documents");
-    fs::current_path(work);
 
     setSkinFolder("Resources/");
     setScreenSize(width, height);
@@ -108,9 +93,5 @@ int main() {
     std::printf("body click to next frame: best %.1f ms (median %.1f ms on this machine now), goal <= 33 ms%s\n",
                 1000 * best, 1000 * median, best <= 0.033 ? "" : "  GOAL NOT MET");
 
-    fs::current_path(source);
-    std::error_code ec;
-    fs::remove_all(work, ec);
-    OSMesaDestroyContext(context);
     return 0;
 }

@@ -7,21 +7,18 @@
 #include "avatar/MainScreen.h"
 #include "images/Bitmap.h"
 #include "support/BestOf.h"
+#include "support/Workplace.h"
 #include "viewer/Viewer.h"
 #include "widgets/SGroup.h"
 #include "widgets/SWidget.h"
 #include "widgets/SWidgets.h"
 
 #include <GL/gl.h>
-#include <GL/osmesa.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -62,20 +59,11 @@ void clearFrame() {
 
 int main() {
     const int width = 704, height = 576;
-    std::vector<unsigned char> buffer(size_t(width) * height * 4);
-    OSMesaContext context = OSMesaCreateContextExt(OSMESA_RGBA, 24, 0, 0, nullptr);
-    if (!context || !OSMesaMakeCurrent(context, buffer.data(), GL_UNSIGNED_BYTE, width, height)) {
-        std::printf("no offscreen GL context\n");
+    // A working folder like the program's: the committed resources and
+    // catalogue, and an empty library.
+    BenchWorkplace workplace(width, height);
+    if (!workplace.ok())
         return 1;
-    }
-    std::string work = (fs::temp_directory_path() / "quibli-bench-XXXXXX").string();
-    if (!mkdtemp(work.data()))
-        return 1;
-    const std::string source = QUIBLI_SOURCE_DIR;
-    fs::create_directory_symlink(source + "/Resources", work + "/Resources");
-    fs::create_directory_symlink(source + "/Models", work + "/Models");
-    fs::create_directory(work + "/Documents");
-    fs::current_path(work);
 
     buildMainScreen(width, height);
     // Past the start: the logo gone, the fades settled, the default figure in.
@@ -178,9 +166,5 @@ int main() {
     std::printf("whole frame with the dressed figure (%d objects): best %.2f ms, goal <= 16 ms%s\n",
                 viewer->objectCount(), 1000 * dressed, dressed <= 0.016 ? "" : "  GOAL NOT MET");
 
-    fs::current_path(source);
-    std::error_code ec;
-    fs::remove_all(work, ec);
-    OSMesaDestroyContext(context);
     return 0;
 }
