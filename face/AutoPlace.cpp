@@ -261,8 +261,8 @@ double sampleBilinear(const cv::Mat& grey, double x, double y, bool& inside) {
     inside = x >= 0 && y >= 0 && x <= grey.cols - 1 && y <= grey.rows - 1;
     if (!inside)
         return 0;
-    const int x0 = std::min(int(x), grey.cols - 2 < 0 ? 0 : grey.cols - 2);
-    const int y0 = std::min(int(y), grey.rows - 2 < 0 ? 0 : grey.rows - 2);
+    const int x0 = std::min(int(x), std::max(0, grey.cols - 2));
+    const int y0 = std::min(int(y), std::max(0, grey.rows - 2));
     const int x1 = std::min(x0 + 1, grey.cols - 1), y1 = std::min(y0 + 1, grey.rows - 1);
     const double fx = x - x0, fy = y - y0;
     const double top = grey.at<unsigned char>(y0, x0) * (1 - fx) + grey.at<unsigned char>(y0, x1) * fx;

@@ -118,11 +118,13 @@ void storePhoto(Bitmap photo, bool findHead) {
         photo.takePlace(square);
     }
 
+    // A side face looking left is turned to look right, as the mirror
+    // button would, before the sheet is stored and shown.
+    if (mirror)
+        photo.splitX(photo);
     imageStore().put(name, photo);
     bindPhotoTexture(name);
     st.redrawRequest = true;
-    if (mirror)
-        mirrorSidePhoto();
 }
 
 }  // namespace

@@ -11,8 +11,8 @@
 
 #include "../upload/OrderFixtures.h"
 #include "CreatorReport.h"
-#include "LoopbackHttpServer.h"
 #include "MainScreenDriver.h"
+#include "OrderShop.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -64,30 +64,15 @@ TEST(JourneyGui, TwoPhotosBecomeAFaceOnADressedFigureThatIsOrdered) {
     const auto& items = layout.items;
     ASSERT_TRUE(items.at("face").count(1));
 
-    // The shop, and the desktop opener's stand-in first on PATH.
-    TempDir tools;
-    fs::copy_file(ARGV_RECORDER, tools.file("xdg-open"));
-    const std::string record = tools.file("opened");
-    LoopbackHttpServer::Options options;
-    options.scenario = "ok_with_id";
-    options.identifier = "4";
-    options.saveFileTo = tools.file("received.zip");
-    options.acceptWaitSeconds = 300;
-    LoopbackHttpServer shop(options);
-    const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
-    setenv("PATH", (tools.path() + ":" + oldPath).c_str(), 1);
-    setenv("QUIBLI_SHOP_HOST", shop.hostAndPort().c_str(), 1);
-    setenv("QUIBLI_ARGV_RECORD", record.c_str(), 1);
+    // The shop, and the desktop opener's stand-in.
+    OrderShop shop;
 
     QuibliSession s;
     const std::string documents = s.work.file("Documents");
     fs::create_directory(documents);
     ASSERT_TRUE(fs::is_empty(documents));
     std::string why;
-    const bool started = s.start(&why);
-    setenv("PATH", oldPath.c_str(), 1);
-    unsetenv("QUIBLI_SHOP_HOST");
-    unsetenv("QUIBLI_ARGV_RECORD");
+    const bool started = shop.start(s, &why);
     ASSERT_TRUE(started) << why;
     MainScreenDriver d(s);
     ASSERT_TRUE(d.dismissLogo()) << "the start-up logo did not go";
@@ -198,11 +183,11 @@ TEST(JourneyGui, TwoPhotosBecomeAFaceOnADressedFigureThatIsOrdered) {
     ASSERT_TRUE(d.orderFourInches(layout)) << s.app.output();
     ASSERT_TRUE(s.app.waitForOutput("Upload done")) << s.app.output();
     const auto uploaded = std::chrono::steady_clock::now();
-    ASSERT_EQ(shop.verdict(), "CHECK ok");
+    ASSERT_EQ(shop.server.verdict(), "CHECK ok");
     // Face 1 and 2, hair, accessory, body, base: one shape and one JPEG each.
-    checkReceivedPackage(tools.file("received.zip"), tools.file("unpacked"), 6);
+    checkReceivedPackage(shop.received, shop.tools.file("unpacked"), 6);
 
-    ASSERT_NO_FATAL_FAILURE(expectShopPageAfterItsWait(d, layout, uploaded, record, shop.hostAndPort()));
+    ASSERT_NO_FATAL_FAILURE(expectShopPageAfterItsWait(d, layout, uploaded, shop.record, shop.server.hostAndPort()));
     EXPECT_FALSE(fs::exists(documents + "/out_data"));
     EXPECT_TRUE(s.app.isRunning()) << s.app.errorOutput();
 }

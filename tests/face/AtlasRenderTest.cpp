@@ -3,6 +3,7 @@
 #include "geometry/Mesh.h"
 #include "images/Bitmap.h"
 
+#include "FaceTestSupport.h"
 #include "OffscreenGL.h"
 #include "TinyImages.h"
 
@@ -14,42 +15,6 @@
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
-
-// A closed sphere of radius 0.5 about the origin, as latitude rings; the
-// texture coordinate of a corner projects it along z (front) or along x
-// (side) onto a photo spanning -0.5..0.5.
-Mesh sphere(bool sideCoordinates) {
-    Mesh m;
-    const int rings = 24, segments = 48;
-    for (int i = 0; i <= rings; ++i) {
-        const double lat = kPi * (double(i) / rings - 0.5);
-        for (int j = 0; j < segments; ++j) {
-            const double lon = 2 * kPi * (j + 0.5) / segments;
-            m.vertices.emplace_back(0.5 * std::cos(lat) * std::sin(lon), 0.5 * std::sin(lat),
-                                    0.5 * std::cos(lat) * std::cos(lon));
-        }
-    }
-    auto index = [&](int i, int j) { return std::uint16_t(i * segments + (j % segments)); };
-    for (int i = 0; i < rings; ++i)
-        for (int j = 0; j < segments; ++j) {
-            Triangle a, b;
-            a.v[0] = index(i, j);
-            a.v[1] = index(i, j + 1);
-            a.v[2] = index(i + 1, j);
-            b.v[0] = index(i, j + 1);
-            b.v[1] = index(i + 1, j + 1);
-            b.v[2] = index(i + 1, j);
-            m.triangles.push_back(a);
-            m.triangles.push_back(b);
-        }
-    for (const Triangle& t : m.triangles)
-        for (int k = 0; k < 3; ++k) {
-            const Point& p = m.vertices[t.v[k]];
-            const double across = sideCoordinates ? p.z : p.x;
-            m.textureCoordinates.emplace_back((across / 0.5 + 1) / 2, (1 - p.y / 0.5) / 2, 0);
-        }
-    return m;
-}
 
 // A 2 x 1 photo: red on its left half, blue on its right.
 void bindRedBluePhoto() {
@@ -102,7 +67,7 @@ TEST(AtlasRender, FrontPassFillsTheCentralHalf) {
     gl.clear(0.2f, 0.3f, 0.4f);
     bindRedBluePhoto();
     Bitmap atlas;
-    projectIntoAtlas(sphere(false), false, false, true, atlas);
+    projectIntoAtlas(photoSphere(false), false, false, true, atlas);
     ASSERT_EQ(atlas.getWidth(), 512);
     ASSERT_EQ(atlas.getHeight(), 512);
     ASSERT_EQ(atlas.channels(), 3);
@@ -116,7 +81,7 @@ TEST(AtlasRender, SidePassFillsTheRightHalfAndItsMirrorTheLeft) {
     ASSERT_TRUE(gl.isOk());
     bindRedBluePhoto();
     Bitmap atlas;
-    projectIntoAtlas(sphere(true), true, false, true, atlas);
+    projectIntoAtlas(photoSphere(true), true, false, true, atlas);
     // The face (blue in the side photo) meets at the centre column, the back
     // of the head (red) at the outer edges; the side axis is column 384 and
     // its mirror 128.
@@ -140,7 +105,7 @@ TEST(AtlasRender, WeightsAreTheCosineToTheAxis) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Bitmap atlas;
-        projectIntoAtlas(sphere(false), c.mirror, true, true, atlas);
+        projectIntoAtlas(photoSphere(false), c.mirror, true, true, atlas);
         for (int column : c.brightColumns)
             EXPECT_GE(greyAt(atlas, column, 256), 250) << column;
         for (int column : c.darkColumns)
@@ -160,7 +125,7 @@ TEST(AtlasRender, UntexturedSidePassIsWhite) {
     ASSERT_TRUE(gl.isOk());
     bindRedBluePhoto();
     Bitmap atlas;
-    projectIntoAtlas(sphere(true), true, false, false, atlas);
+    projectIntoAtlas(photoSphere(true), true, false, false, atlas);
     expectBands(atlas, {{20, Seen::white}, {200, Seen::white}, {300, Seen::white}, {492, Seen::white}});
 }
 
@@ -175,7 +140,7 @@ TEST(AtlasRender, KeepsTheCallersViewportAndMatrices) {
     glLoadIdentity();
     glTranslated(0, 0, 2);
     Bitmap atlas;
-    projectIntoAtlas(sphere(false), false, true, false, atlas);
+    projectIntoAtlas(photoSphere(false), false, true, false, atlas);
     GLint viewport[4];
     glGetIntegerv(GL_VIEWPORT, viewport);
     EXPECT_EQ(viewport[0], 10);

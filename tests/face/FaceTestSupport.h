@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
 #include <string>
 
 constexpr int kWindowWidth = 704;
@@ -30,6 +32,43 @@ inline Bitmap solidImage(int w, int h, unsigned char r, unsigned char g, unsigne
         for (int x = 0; x < w; ++x)
             image.setPixel(x, y, r, g, b);
     return image;
+}
+
+// A closed sphere of radius 0.5 about the origin; its texture coordinates
+// project it onto a photo spanning -0.5..0.5, along z (front) or along x
+// (side).
+inline Mesh photoSphere(bool sideCoordinates) {
+    constexpr double kPi = 3.14159265358979323846;
+    Mesh m;
+    const int rings = 24, segments = 48;
+    for (int i = 0; i <= rings; ++i) {
+        const double lat = kPi * (double(i) / rings - 0.5);
+        for (int j = 0; j < segments; ++j) {
+            const double lon = 2 * kPi * (j + 0.5) / segments;
+            m.vertices.emplace_back(0.5 * std::cos(lat) * std::sin(lon), 0.5 * std::sin(lat),
+                                    0.5 * std::cos(lat) * std::cos(lon));
+        }
+    }
+    auto index = [&](int i, int j) { return std::uint16_t(i * segments + (j % segments)); };
+    for (int i = 0; i < rings; ++i)
+        for (int j = 0; j < segments; ++j) {
+            Triangle a, b;
+            a.v[0] = index(i, j);
+            a.v[1] = index(i, j + 1);
+            a.v[2] = index(i + 1, j);
+            b.v[0] = index(i, j + 1);
+            b.v[1] = index(i + 1, j + 1);
+            b.v[2] = index(i + 1, j);
+            m.triangles.push_back(a);
+            m.triangles.push_back(b);
+        }
+    for (const Triangle& t : m.triangles)
+        for (int k = 0; k < 3; ++k) {
+            const Point& p = m.vertices[t.v[k]];
+            const double across = sideCoordinates ? p.z : p.x;
+            m.textureCoordinates.emplace_back((across / 0.5 + 1) / 2, (1 - p.y / 0.5) / 2, 0);
+        }
+    return m;
 }
 
 // The wizard as a launch leaves it, at step 10 with the placeholder photo.

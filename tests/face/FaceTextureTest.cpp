@@ -6,6 +6,7 @@
 #include "face/ImageStore.h"
 #include "face/PhotoTexture.h"
 
+#include "FaceTestSupport.h"
 #include "OffscreenGL.h"
 #include "TinyImages.h"
 
@@ -24,34 +25,6 @@ Triangle tri(int a, int b, int c) {
     t.v[1] = std::uint16_t(b);
     t.v[2] = std::uint16_t(c);
     return t;
-}
-
-// A closed sphere of radius 0.5; texture coordinates project it onto a
-// photo spanning -0.5..0.5 along z (front) or along x (side).
-Mesh sphere(bool sideCoordinates) {
-    Mesh m;
-    const int rings = 24, segments = 48;
-    for (int i = 0; i <= rings; ++i) {
-        const double lat = kPi * (double(i) / rings - 0.5);
-        for (int j = 0; j < segments; ++j) {
-            const double lon = 2 * kPi * (j + 0.5) / segments;
-            m.vertices.emplace_back(0.5 * std::cos(lat) * std::sin(lon), 0.5 * std::sin(lat),
-                                    0.5 * std::cos(lat) * std::cos(lon));
-        }
-    }
-    for (int i = 0; i < rings; ++i)
-        for (int j = 0; j < segments; ++j) {
-            const int a = i * segments + j, b = i * segments + (j + 1) % segments;
-            m.triangles.push_back(tri(a, b, a + segments));
-            m.triangles.push_back(tri(b, b + segments, a + segments));
-        }
-    for (const Triangle& t : m.triangles)
-        for (int k = 0; k < 3; ++k) {
-            const Point& p = m.vertices[t.v[k]];
-            const double across = sideCoordinates ? p.z : p.x;
-            m.textureCoordinates.emplace_back((across / 0.5 + 1) / 2, (1 - p.y / 0.5) / 2, 0);
-        }
-    return m;
 }
 
 // A 512 x 512 photo: red on its left half, blue on its right.
@@ -138,7 +111,7 @@ TEST_F(FaceTextureTest, FourProjectionsGoIntoTheStore) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.step);
-        st.headFit.workingHead = sphere(c.sideCoordinates);
+        st.headFit.workingHead = photoSphere(c.sideCoordinates);
         bindPhotoTexture(c.photo);
         renderProjection(c.step);
         const Bitmap* atlas = imageStore().find(c.stored);
@@ -157,7 +130,7 @@ TEST_F(FaceTextureTest, FourProjectionsGoIntoTheStore) {
     for (int step : {28, 32}) {
         SCOPED_TRACE(step);
         const bool side = step == 28;
-        st.headFit.workingHead = sphere(side);
+        st.headFit.workingHead = photoSphere(side);
         renderProjection(step);
         const Bitmap* atlas = imageStore().find(side ? "step28.bmp" : "step32.bmp");
         ASSERT_NE(atlas, nullptr);
@@ -184,7 +157,7 @@ TEST_F(FaceTextureTest, SideProjectionWithoutSidePhotoIsWhite) {
     ASSERT_TRUE(gl.isOk());
     FaceState& st = faceState();
     st.sidePhotoPresent = false;
-    st.headFit.workingHead = sphere(true);
+    st.headFit.workingHead = photoSphere(true);
     bindPhotoTexture("image_side.bmp");
     renderProjection(26);
     expectColumns(*imageStore().find("step26.bmp"), {{20, kWhite}, {200, kWhite}, {300, kWhite}, {492, kWhite}});
@@ -286,7 +259,7 @@ TEST_F(FaceTextureTest, FinalViewTakesTheThumbnailOnceTheSlideHasEnded) {
     st.view.height = 480;
     st.step = kStepFinalView;
     st.finalView.reset();
-    Mesh head = sphere(false);
+    Mesh head = photoSphere(false);
     atlasTextureCoordinates(head);
     st.headFit.workingHead = head;
     imageStore().put("step50.bmp", filled(64, 64, 200, 120, 90));
