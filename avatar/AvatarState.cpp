@@ -3,7 +3,7 @@
 #include "avatar/Appearance.h"
 #include "avatar/MainScreen.h"
 #include "viewer/Viewer.h"
-#include "face/Manipulator.h"
+#include "face/alignment/Manipulator.h"
 #include "widgets/SSlider.h"
 #include "widgets/SWidgets.h"
 

@@ -8,6 +8,7 @@ packages=(
   libwxgtk3.2-dev libgl-dev libglu1-mesa-dev libosmesa6-dev
   libzip-dev zlib1g-dev libjpeg-turbo-progs
   libopencv-objdetect-dev libopencv-imgproc-dev opencv-data
+  libdlib-dev libdlib-data libtinygltf-dev lib3mf-dev assimp-utils admesh nodejs
   libexif-dev libheif-dev libwebp-dev libheif-examples webp libimage-exiftool-perl
   libgtest-dev libgmock-dev libbenchmark-dev libtinyobjloader-dev libstb-dev
   view3dscene

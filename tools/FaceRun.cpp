@@ -1,10 +1,10 @@
 #include "tools/FaceRun.h"
 
-#include "face/FaceState.h"
-#include "face/FaceSteps.h"
-#include "face/HeadFit.h"
-#include "face/ImageStore.h"
-#include "face/PhotoTexture.h"
+#include "face/wizard/FaceState.h"
+#include "face/wizard/FaceSteps.h"
+#include "face/fitting/HeadFit.h"
+#include "face/wizard/ImageStore.h"
+#include "face/photos/PhotoTexture.h"
 #include "tools/SyntheticHead.h"
 #include "widgets/Skins.h"
 

@@ -1,6 +1,6 @@
 #include "viewer/Viewer.h"
 
-#include "face/Manipulator.h"
+#include "face/alignment/Manipulator.h"
 
 #include "images/Bitmap.h"
 #include "widgets/SSlider.h"

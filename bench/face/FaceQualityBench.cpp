@@ -5,8 +5,8 @@
 // head really has them and once with the defaults; the finished head is
 // rendered from the same two views and compared with the photos by PSNR
 // over the face (forehead to chin, ear to ear, above the neck fade).
-#include "face/Atlas.h"
-#include "face/HeadFit.h"
+#include "face/texture/Atlas.h"
+#include "face/fitting/HeadFit.h"
 #include "images/Bitmap.h"
 #include "tools/FaceRun.h"
 #include "tools/SyntheticHead.h"

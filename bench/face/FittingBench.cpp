@@ -3,13 +3,13 @@
 // drag end to end: the refit, then the photo view redrawn with the photo,
 // the hidden-line overlay and the 20 handles, on the software renderer,
 // through the creator's own pointer and drawing paths.
-#include "face/FaceState.h"
-#include "face/FaceSteps.h"
-#include "face/FitSteps.h"
-#include "face/HeadFit.h"
-#include "face/ImageStore.h"
-#include "face/Landmarks.h"
-#include "face/PhotoTexture.h"
+#include "face/wizard/FaceState.h"
+#include "face/wizard/FaceSteps.h"
+#include "face/wizard/FitSteps.h"
+#include "face/fitting/HeadFit.h"
+#include "face/wizard/ImageStore.h"
+#include "face/fitting/Landmarks.h"
+#include "face/photos/PhotoTexture.h"
 #include "images/Bitmap.h"
 #include "support/BestOf.h"
 

@@ -10,8 +10,8 @@
 //   bench_face_PlacementBench PHOTO_FOLDER [ANNOTATIONS]
 //
 // The photos come from Debian packages (tests/data/faces/fetch.sh).
-#include "face/AutoPlace.h"
-#include "face/HeadFit.h"
+#include "face/fitting/AutoPlace.h"
+#include "face/fitting/HeadFit.h"
 #include "images/Bitmap.h"
 #include "images/PhotoFile.h"
 #include "tests/support/FaceMarks.h"

@@ -2,11 +2,11 @@
 // the software renderer: the four projections into the atlas, the
 // composition of the atlas, one slider adjustment with the flash cache warm,
 // and the whole run from the first projection to the adjusted atlas.
-#include "face/Atlas.h"
-#include "face/AtlasComposition.h"
-#include "face/AtlasRender.h"
-#include "face/FaceState.h"
-#include "face/FaceSteps.h"
+#include "face/texture/Atlas.h"
+#include "face/texture/AtlasComposition.h"
+#include "face/texture/AtlasRender.h"
+#include "face/wizard/FaceState.h"
+#include "face/wizard/FaceSteps.h"
 #include "geometry/Mesh.h"
 #include "images/Bitmap.h"
 #include "support/BestOf.h"

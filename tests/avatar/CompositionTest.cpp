@@ -7,7 +7,7 @@
 #include "avatar/Composition.h"
 #include "avatar/FaceLibrary.h"
 #include "avatar/MainScreen.h"
-#include "face/Manipulator.h"
+#include "face/alignment/Manipulator.h"
 #include "geometry/Mesh.h"
 #include "images/Bitmap.h"
 #include "viewer/Viewer.h"

@@ -1,4 +1,4 @@
-#include "face/AtlasRender.h"
+#include "face/texture/AtlasRender.h"
 
 #include "geometry/Mesh.h"
 #include "images/Bitmap.h"

@@ -7,9 +7,9 @@
 #include "RunProgram.h"
 #include "TempDir.h"
 
-#include "face/AutoPlace.h"
-#include "face/FitSteps.h"
-#include "face/PhotoPrep.h"
+#include "face/fitting/AutoPlace.h"
+#include "face/wizard/FitSteps.h"
+#include "face/photos/PhotoPrep.h"
 
 
 #include <cmath>

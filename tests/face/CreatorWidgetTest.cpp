@@ -3,7 +3,7 @@
 #include "FaceTestSupport.h"
 #include "TinyImages.h"
 
-#include "face/PhotoPrep.h"
+#include "face/photos/PhotoPrep.h"
 #include "widgets/SSlider.h"
 
 namespace {

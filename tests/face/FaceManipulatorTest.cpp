@@ -1,9 +1,9 @@
-#include "face/FaceManipulator.h"
+#include "face/alignment/FaceManipulator.h"
 
 #include "OffscreenGL.h"
-#include "face/FaceState.h"
-#include "face/HeadFit.h"
-#include "face/Landmarks.h"
+#include "face/wizard/FaceState.h"
+#include "face/fitting/HeadFit.h"
+#include "face/fitting/Landmarks.h"
 #include "images/Bitmap.h"
 #include "widgets/SWidgets.h"
 #include "widgets/Skins.h"

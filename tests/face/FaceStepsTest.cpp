@@ -3,7 +3,7 @@
 #include "FaceTestSupport.h"
 #include "TempDir.h"
 
-#include "face/PhotoPrep.h"
+#include "face/photos/PhotoPrep.h"
 #include "geometry/Mesh.h"
 
 #include <GL/gl.h>

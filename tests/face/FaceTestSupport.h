@@ -8,9 +8,9 @@
 
 #include <GL/gl.h>
 
-#include "face/FaceState.h"
-#include "face/FaceSteps.h"
-#include "face/ImageStore.h"
+#include "face/wizard/FaceState.h"
+#include "face/wizard/FaceSteps.h"
+#include "face/wizard/ImageStore.h"
 #include "images/Bitmap.h"
 #include "widgets/SWidgets.h"
 #include "widgets/Skins.h"
@@ -110,7 +110,7 @@ protected:
     }
 };
 
-#include "face/FaceCreator.h"
+#include "face/wizard/FaceCreator.h"
 
 #include <memory>
 

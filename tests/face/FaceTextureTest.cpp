@@ -1,10 +1,10 @@
-#include "face/FaceTexture.h"
+#include "face/texture/FaceTexture.h"
 
-#include "face/Atlas.h"
-#include "face/FaceState.h"
-#include "face/FaceSteps.h"
-#include "face/ImageStore.h"
-#include "face/PhotoTexture.h"
+#include "face/texture/Atlas.h"
+#include "face/wizard/FaceState.h"
+#include "face/wizard/FaceSteps.h"
+#include "face/wizard/ImageStore.h"
+#include "face/photos/PhotoTexture.h"
 
 #include "FaceTestSupport.h"
 #include "OffscreenGL.h"

@@ -1,8 +1,8 @@
 #include "FaceTestSupport.h"
 
-#include "face/FitSteps.h"
-#include "face/HeadFit.h"
-#include "face/Landmarks.h"
+#include "face/wizard/FitSteps.h"
+#include "face/fitting/HeadFit.h"
+#include "face/fitting/Landmarks.h"
 
 #include <GL/gl.h>
 

@@ -1,5 +1,5 @@
-#include "face/HeadFit.h"
-#include "face/Landmarks.h"
+#include "face/fitting/HeadFit.h"
+#include "face/fitting/Landmarks.h"
 #include "geometry/Mesh.h"
 #include "images/Bitmap.h"
 

@@ -1,4 +1,4 @@
-#include "face/ImageStore.h"
+#include "face/wizard/ImageStore.h"
 #include "images/Bitmap.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "face/Manipulator.h"
-#include "face/Manipulator2D.h"
+#include "face/alignment/Manipulator.h"
+#include "face/alignment/Manipulator2D.h"
 
 #include "OffscreenGL.h"
 #include "images/Bitmap.h"

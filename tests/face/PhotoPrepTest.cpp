@@ -4,8 +4,8 @@
 #include "TempDir.h"
 #include "TinyImages.h"
 
-#include "face/ImageAreaSelector.h"
-#include "face/PhotoPrep.h"
+#include "face/photos/ImageAreaSelector.h"
+#include "face/photos/PhotoPrep.h"
 #include "images/ImageFile.h"
 #include "widgets/Effects.h"
 

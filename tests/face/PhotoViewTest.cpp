@@ -4,7 +4,7 @@
 #include "FaceTestSupport.h"
 #include "TinyImages.h"
 
-#include "face/PhotoPrep.h"
+#include "face/photos/PhotoPrep.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 #include "viewer/Viewer.h"
-#include "face/Manipulator.h"
+#include "face/alignment/Manipulator.h"
 
 #include "OffscreenGL.h"
 #include "images/Bitmap.h"

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "face/FaceTexture.h"
-#include "face/HeadFit.h"
-#include "face/Landmarks.h"
+#include "face/texture/FaceTexture.h"
+#include "face/fitting/HeadFit.h"
+#include "face/fitting/Landmarks.h"
 #include "geometry/Mesh.h"
 #include "geometry/Trackball.h"
 #include "images/Bitmap.h"

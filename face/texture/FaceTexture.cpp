@@ -1,12 +1,12 @@
-#include "face/FaceTexture.h"
+#include "face/texture/FaceTexture.h"
 
-#include "face/Atlas.h"
-#include "face/AtlasRender.h"
-#include "face/FaceState.h"
-#include "face/FaceSteps.h"
-#include "face/HeadFit.h"
-#include "face/ImageStore.h"
-#include "face/PhotoTexture.h"
+#include "face/texture/Atlas.h"
+#include "face/texture/AtlasRender.h"
+#include "face/wizard/FaceState.h"
+#include "face/wizard/FaceSteps.h"
+#include "face/fitting/HeadFit.h"
+#include "face/wizard/ImageStore.h"
+#include "face/photos/PhotoTexture.h"
 
 #include <GL/gl.h>
 

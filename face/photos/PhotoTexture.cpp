@@ -1,7 +1,7 @@
-#include "face/PhotoTexture.h"
+#include "face/photos/PhotoTexture.h"
 
-#include "face/FaceState.h"
-#include "face/ImageStore.h"
+#include "face/wizard/FaceState.h"
+#include "face/wizard/ImageStore.h"
 #include "images/Bitmap.h"
 
 #include <GL/gl.h>

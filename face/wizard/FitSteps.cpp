@@ -1,10 +1,10 @@
-#include "face/FitSteps.h"
+#include "face/wizard/FitSteps.h"
 
-#include "face/FaceState.h"
-#include "face/HeadFit.h"
-#include "face/ImageStore.h"
-#include "face/Landmarks.h"
-#include "face/PhotoTexture.h"
+#include "face/wizard/FaceState.h"
+#include "face/fitting/HeadFit.h"
+#include "face/wizard/ImageStore.h"
+#include "face/fitting/Landmarks.h"
+#include "face/photos/PhotoTexture.h"
 #include "images/Bitmap.h"
 
 #include <string>

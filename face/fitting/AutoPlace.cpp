@@ -1,4 +1,4 @@
-#include "face/AutoPlace.h"
+#include "face/fitting/AutoPlace.h"
 
 #include "geometry/Mesh.h"
 #include "images/Bitmap.h"

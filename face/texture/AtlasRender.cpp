@@ -1,6 +1,6 @@
-#include "face/AtlasRender.h"
+#include "face/texture/AtlasRender.h"
 
-#include "face/Atlas.h"
+#include "face/texture/Atlas.h"
 #include "geometry/Mesh.h"
 #include "images/Bitmap.h"
 

@@ -1,9 +1,9 @@
 // The photo view: the square in which every step of the face creator draws.
-#include "face/FaceState.h"
-#include "face/FaceSteps.h"
-#include "face/FaceTexture.h"
-#include "face/FitSteps.h"
-#include "face/PhotoTexture.h"
+#include "face/wizard/FaceState.h"
+#include "face/wizard/FaceSteps.h"
+#include "face/texture/FaceTexture.h"
+#include "face/wizard/FitSteps.h"
+#include "face/photos/PhotoTexture.h"
 
 #include <GL/gl.h>
 

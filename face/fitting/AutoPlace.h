@@ -12,7 +12,7 @@
 // Findings are in the photo frame of the sheet the image lies on (-1..1,
 // y up; see Landmarks.h).
 
-#include "face/Landmarks.h"
+#include "face/fitting/Landmarks.h"
 
 #include <string>
 

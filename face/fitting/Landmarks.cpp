@@ -1,6 +1,6 @@
-#include "face/Landmarks.h"
+#include "face/fitting/Landmarks.h"
 
-#include "face/HeadFit.h"
+#include "face/fitting/HeadFit.h"
 #include "geometry/Mesh.h"
 #include "images/Bitmap.h"
 

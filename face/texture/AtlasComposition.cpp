@@ -1,4 +1,4 @@
-#include "face/AtlasComposition.h"
+#include "face/texture/AtlasComposition.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "face/Manipulator.h"
+#include "face/alignment/Manipulator.h"
 
 #include "images/Bitmap.h"
 #include "widgets/SWidgets.h"

@@ -1,6 +1,6 @@
-#include "face/HeadFit.h"
+#include "face/fitting/HeadFit.h"
 
-#include "face/Landmarks.h"
+#include "face/fitting/Landmarks.h"
 
 #include <GL/gl.h>
 

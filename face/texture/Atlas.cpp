@@ -1,4 +1,4 @@
-#include "face/Atlas.h"
+#include "face/texture/Atlas.h"
 
 #include "images/Bitmap.h"
 

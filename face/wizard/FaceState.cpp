@@ -1,4 +1,4 @@
-#include "face/FaceState.h"
+#include "face/wizard/FaceState.h"
 
 FaceState& faceState() {
     static FaceState state;

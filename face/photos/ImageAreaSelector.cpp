@@ -1,6 +1,6 @@
-#include "face/ImageAreaSelector.h"
+#include "face/photos/ImageAreaSelector.h"
 
-#include "face/PhotoPrep.h"
+#include "face/photos/PhotoPrep.h"
 #include "images/Bitmap.h"
 #include "widgets/SWidgets.h"
 

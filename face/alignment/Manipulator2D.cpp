@@ -1,6 +1,6 @@
-#include "face/Manipulator2D.h"
+#include "face/alignment/Manipulator2D.h"
 
-#include "face/Manipulator.h"
+#include "face/alignment/Manipulator.h"
 #include "images/Bitmap.h"
 #include "widgets/SWidgets.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "face/AtlasComposition.h"
+#include "face/texture/AtlasComposition.h"
 #include "images/Bitmap.h"
 
 // The face texture steps of the face creator, on faceState(): the four
