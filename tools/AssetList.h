@@ -38,6 +38,7 @@ inline constexpr const char* kSkinNames[] = {
     "upload_2_inches", "upload_3_inches", "upload_4_inches", "upload_6_inches",
     "upload_shop_button", "progress_background", "progress_bar",
     "upload_mess_send", "upload_mess_bots", "upload_mess_success", "upload_mess_failed",
+    "upload_title_send", "upload_title_wait", "upload_title_done",
 };
 
 // Further images in Resources/ read by their full file name.

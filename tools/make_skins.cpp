@@ -615,7 +615,9 @@ void makeHandles() {
 
 // ------------------------------------------------------------------ dialogs
 
-Canvas dialogCard(int w, int h, const std::string& title) {
+// A card with a coloured title band when band is set; the title is drawn in
+// the band unless empty (the program then lays its own title image on it).
+Canvas dialogCard(int w, int h, const std::string& title, bool band) {
     Canvas c(w, h);
     Mask card(w, h);
     card.roundRect(4, 3, w - 4, h - 6, 18);
@@ -624,11 +626,13 @@ Canvas dialogCard(int w, int h, const std::string& title) {
     Mask rim(w, h);
     rim.roundRectOutline(4, 3, w - 4, h - 6, 18, 1);
     c.fill(rim, kLine);
-    if (!title.empty()) {
-        Mask band(w, h);
-        band.roundRect(4, 3, w - 4, 54, 0);
-        band.intersect(card);
-        c.fill(band, verticalGradient(lighter(kPrimary, 0.1f), kPrimary, 3, 54));
+    if (band) {
+        Mask bandMask(w, h);
+        bandMask.roundRect(4, 3, w - 4, 54, 0);
+        bandMask.intersect(card);
+        c.fill(bandMask, verticalGradient(lighter(kPrimary, 0.1f), kPrimary, 3, 54));
+    }
+    if (band && !title.empty()) {
         Mask t(w, h);
         drawText(t, title, 24, 36, 17, FontStyle::Bold);
         c.fill(t, kWhite);
@@ -642,15 +646,25 @@ void makeDialogs() {
     save("alert_ok", button(84, 40, kGreen, "OK", iconCheck, 14));
     save("alert_yes", button(84, 40, kGreen, "Yes", iconCheck, 14));
     save("alert_no", button(84, 40, kRed, "No", iconCross, 14));
-    save("upload_dialog_3", dialogCard(360, 220, ""));
+    save("upload_dialog_3", dialogCard(360, 220, "", false));
     {
-        Canvas c = dialogCard(432, 236, "Order your figurine");
+        Canvas c = dialogCard(432, 236, "Order your figurine", true);
         textLeft(c, {"Choose the height of your figurine:"}, 24, 64, 13, 16, FontStyle::Regular, kInk);
         save("upload_dialog_1", c);
     }
-    {
-        Canvas c = dialogCard(340, 200, "Sending your order");
-        save("upload_dialog_2", c);
+    // The second order dialog changes its title as the order goes on, so its
+    // card has an empty band and each title is an image of its own, drawn
+    // where dialogCard puts a title (the dialog lays it at 24, 14).
+    save("upload_dialog_2", dialogCard(340, 200, "", true));
+    const char* titles[3][2] = {{"upload_title_send", "Sending your order"},
+                                {"upload_title_wait", "The shop prepares your order"},
+                                {"upload_title_done", "Your order is ready"}};
+    for (const auto& title : titles) {
+        Canvas c(292, 30);
+        Mask t(292, 30);
+        drawText(t, title[1], 0, 22, 17, FontStyle::Bold);
+        c.fill(t, kWhite);
+        save(title[0], c);
     }
     const int inches[4] = {2, 3, 4, 6};
     const char* cm[4] = {"5 cm", "7.5 cm", "10 cm", "15 cm"};

@@ -19,7 +19,8 @@ constexpr int kProgressWidth = 220;
 // The bar bounces between these positions inside the progress background.
 constexpr int kBarLow = 5;
 constexpr int kBarHigh = 195;
-constexpr double kPulseStep = 0.02;
+constexpr int kTitleLeft = 24;
+constexpr int kTitleTop = 14;
 
 void makeButton(SWidget& button, const char* buttonName, const char* skin) {
     button.name = buttonName;
@@ -58,6 +59,12 @@ UploadDialog2::UploadDialog2() {
     makeButton(shopButton, "shopButton", "upload_shop_button");
     makeImage(progressBackground, "progress_background");
     makeImage(progressBar, "progress_bar");
+    sendingTitle = loadNamedBitmap("upload_title_send");
+    waitingTitle = loadNamedBitmap("upload_title_wait");
+    doneTitle = loadNamedBitmap("upload_title_done");
+    title.normalBitmap = sendingTitle;
+    title.isSensible = false;
+    title.fitBitmap();
     sendingMessage = loadNamedBitmap("upload_mess_send");
     waitingMessage = loadNamedBitmap("upload_mess_bots");
     successMessage = loadNamedBitmap("upload_mess_success");
@@ -70,6 +77,7 @@ UploadDialog2::UploadDialog2() {
     add(&closeButton);
     add(&shopButton);
     add(&message);
+    add(&title);
     add(&progressBar);
     add(&progressBackground);
     add(&background);
@@ -85,6 +93,8 @@ UploadDialog2::UploadDialog2() {
     shopButton.setY(120);
     message.setX(185);
     message.setY(120);
+    title.setX(kTitleLeft);
+    title.setY(kTitleTop);
 
     reset();
 }
@@ -92,7 +102,7 @@ UploadDialog2::UploadDialog2() {
 UploadDialog2::~UploadDialog2() = default;
 
 void UploadDialog2::reset() {
-    message.normalBitmap = sendingMessage;
+    showPhase(sendingTitle, sendingMessage);
     barPosition = 0;
     barStep = 2;
     state = kUploading;
@@ -107,11 +117,31 @@ void UploadDialog2::reset() {
     progressBar.opacity = 1;
 }
 
-void UploadDialog2::coverProgressBackground() {
+void UploadDialog2::showPhase(Bitmap* titleBitmap, Bitmap* messageBitmap) {
+    title.normalBitmap = titleBitmap;
+    message.normalBitmap = messageBitmap;
+}
+
+void UploadDialog2::coverProgressBackground() { fillProgressBackground(1); }
+
+// The bar grows from the left edge of the progress background; an empty
+// bar is hidden rather than drawn as a sliver.
+void UploadDialog2::fillProgressBackground(double fill) {
+    const int width = int(fill * kProgressWidth + 0.5);
     progressBar.setX(kBarLeft);
     progressBar.setY(kBarTop);
-    progressBar.setWidth(kProgressWidth);
+    progressBar.setWidth(width);
     progressBar.setHeight(progressBackground.pixelHeight());
+    progressBar.opacity = width > 0 ? 1 : 0;
+}
+
+double UploadDialog2::waitFill() const {
+    if (state == kDone)
+        return 1;
+    if (state != kWaiting || waitStart == 0)
+        return 0;
+    const double fill = double(clockSeconds() - waitStart) / double(kShopWaitSeconds);
+    return fill < 0 ? 0 : fill > 1 ? 1 : fill;
 }
 
 void UploadDialog2::tick() {
@@ -130,28 +160,23 @@ void UploadDialog2::tick() {
         }
         progressBar.setX(barPosition + kBarLeft);
         requestRedraw();
-        message.normalBitmap = sendingMessage;
+        showPhase(sendingTitle, sendingMessage);
         waitStart = 0;
         return;
     }
     if (state == kWaiting) {
         shopButton.isSensible = false;
-        coverProgressBackground();
-        progressBar.opacity += barStep > 0 ? kPulseStep : -kPulseStep;
-        if (progressBar.opacity >= 1) {
-            progressBar.opacity = 1;
-            barStep = -2;
-        } else if (progressBar.opacity <= 0) {
-            progressBar.opacity = 0;
-            barStep = 2;
-        }
-        requestRedraw();
-        message.normalBitmap = waitingMessage;
+        showPhase(waitingTitle, waitingMessage);
         const long now = clockSeconds();
         if (waitStart == 0)
             waitStart = now;
-        if (now - waitStart < kShopWaitSeconds)
+        if (now - waitStart < kShopWaitSeconds) {
+            const int before = progressBar.pixelWidth();
+            fillProgressBackground(waitFill());
+            if (progressBar.pixelWidth() != before)
+                requestRedraw();
             return;
+        }
         // The shop button is usable on the very tick the wait ends.
         state = kDone;
     }
@@ -161,7 +186,6 @@ void UploadDialog2::tick() {
             requestRedraw();
         shopButton.isSensible = true;
         coverProgressBackground();
-        progressBar.opacity = 1;
-        message.normalBitmap = successMessage;
+        showPhase(doneTitle, successMessage);
     }
 }

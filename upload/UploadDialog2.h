@@ -22,8 +22,13 @@ public:
     // Back to the start of an upload: sending message, bar at the left
     // moving right, shop button not sensible.
     void reset();
-    // One animation step, run while the dialog is fully shown.
+    // One animation step, run while the dialog is fully shown. While the
+    // shop prepares the order the bar fills the progress background over the
+    // wait's length, read from clockSeconds.
     void tick();
+    // How much of the wait has passed, 0 to 1 (0 before the wait starts, 1
+    // once it is over).
+    double waitFill() const;
 
     SWidget background;
     SWidget closeButton;
@@ -31,6 +36,12 @@ public:
     SWidget progressBackground;
     SWidget progressBar;
     SWidget message;
+    // The title in the card's band says what the dialog is doing: sending,
+    // waiting for the shop, done.
+    SWidget title;
+    Bitmap* sendingTitle;
+    Bitmap* waitingTitle;
+    Bitmap* doneTitle;
     Bitmap* sendingMessage;
     Bitmap* waitingMessage;
     Bitmap* successMessage;
@@ -43,4 +54,6 @@ public:
 
 private:
     void coverProgressBackground();
+    void fillProgressBackground(double fill);
+    void showPhase(Bitmap* titleBitmap, Bitmap* messageBitmap);
 };
