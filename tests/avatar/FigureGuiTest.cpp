@@ -120,6 +120,10 @@ public:
     // Clicks a tab button until its page shows, so that a click meant for
     // the page never lands on the page before.
     bool switchTo(const Spot& tab) {
+        // Compared with a settled screen, so that the end of the last fade
+        // is not taken for the page changing.
+        if (!waitForSteadyScreen(session.x.name(), session.canvas))
+            return false;
         const std::vector<Screenshot::Pixel> before = samples(true);
         for (int attempt = 0; attempt < 4; ++attempt) {
             if (!click(tab))
@@ -133,6 +137,8 @@ public:
     // Clicks spot until the figure changes (a click may land while its
     // page is still fading in), at most a few times.
     bool clickChangesFigure(const Spot& spot) {
+        if (!waitForSteadyScreen(session.x.name(), session.canvas))
+            return false;
         const std::vector<Screenshot::Pixel> before = viewer();
         for (int attempt = 0; attempt < 4; ++attempt) {
             if (!click(spot))

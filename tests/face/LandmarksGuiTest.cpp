@@ -115,6 +115,8 @@ TEST(LandmarksGui, OverlayFollowsADraggedOutlineHandleAndFeatureEnd) {
     // The band the handle is pulled across, clear of the head before.
     const int bandX0 = handleX + 12, bandX1 = handleX + 28, bandY0 = cy - 10, bandY1 = cy + 10;
     auto notPhoto = [](const Screenshot::Pixel& p) { return !isPhoto(p); };
+    // The baseline is taken once the page has finished sliding in.
+    ASSERT_TRUE(waitForSteadyScreen(s.x.name(), ScreenRect{s.canvas.x + left, s.canvas.y + top, side, side}));
     int before = -1;
     ASSERT_TRUE(pollUntil([&] {
         // The sprite ring around the handle shows over the photo.

@@ -145,7 +145,9 @@ TEST(PhonePhotoGui, SidewaysPhonePhotoShowsUprightAndATextFileShowsTheAlert) {
     ASSERT_TRUE(s.clickReported(selector, "ok"));
     ASSERT_TRUE(s.app.waitForOutput("Area selector closed\n"));
 
-    // A text file: the program says so, and the photo stays.
+    // A text file: the program says so, and the photo stays. The baseline
+    // waits for the selector's red-and-blue photo to finish fading out.
+    ASSERT_TRUE(waitForSteadyScreen(s.x.name(), s.canvas));
     const int before = warningRedInMiddle(s);
     step = s.frontPhotoStep();
     ASSERT_FALSE(step.empty());

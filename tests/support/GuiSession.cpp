@@ -5,6 +5,7 @@
 
 #include "TempDir.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -318,6 +319,37 @@ Screenshot::Pixel Screenshot::meanAround(int x, int y, int radius) const {
     if (n == 0)
         return {-1, -1, -1};
     return {int(r / n), int(g / n), int(b / n)};
+}
+
+bool Screenshot::sameInside(const Screenshot& other, const ScreenRect& area) const {
+    if (w != other.w || h != other.h)
+        return false;
+    const int x0 = std::max(0, area.x), y0 = std::max(0, area.y);
+    const int x1 = std::min(w, area.x + area.width), y1 = std::min(h, area.y + area.height);
+    for (int y = y0; y < y1; ++y) {
+        const size_t row = (size_t(y) * w + x0) * 3;
+        if (x1 > x0 && std::memcmp(&rgb[row], &other.rgb[row], size_t(x1 - x0) * 3) != 0)
+            return false;
+    }
+    return true;
+}
+
+bool waitForSteadyScreen(const std::string& display, const ScreenRect& area, Screenshot* settled, int timeoutMs) {
+    Screenshot last;
+    int same = 0;
+    const bool steady = pollUntil(
+        [&] {
+            Screenshot shot;
+            if (!shot.capture(display))
+                return false;
+            same = shot.sameInside(last, area) ? same + 1 : 0;
+            last = std::move(shot);
+            return same >= 2;
+        },
+        timeoutMs);
+    if (settled)
+        *settled = std::move(last);
+    return steady;
 }
 
 bool QuibliSession::start(std::string* why) {

@@ -102,6 +102,8 @@ public:
     Pixel at(int x, int y) const;
     // Mean colour of the (2 radius + 1)^2 square around (x, y).
     Pixel meanAround(int x, int y, int radius) const;
+    // True when both shots have the same size and the same pixels inside area.
+    bool sameInside(const Screenshot& other, const ScreenRect& area) const;
     int width() const { return w; }
     int height() const { return h; }
 
@@ -110,6 +112,14 @@ private:
     int h = 0;
     std::vector<uint8_t> rgb;
 };
+
+// Waits until the screen rectangle shows the same pixels on three captures
+// in a row, some 100 ms apart: fades, slides and the first frames after a
+// click are over. Returns false when it is still changing after timeoutMs.
+// A test takes its baseline or measurement after this, never after a fixed
+// sleep. The settled picture is left in *settled when given.
+bool waitForSteadyScreen(const std::string& display, const ScreenRect& area, Screenshot* settled = nullptr,
+                         int timeoutMs = kGuiTimeoutMs);
 
 // The real quibli on a private display, run in a fresh working directory
 // that links the repository's Resources/ and Models/ and has an empty
