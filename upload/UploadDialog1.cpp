@@ -5,6 +5,7 @@
 #include "upload/DialogFrame.h"
 #include "upload/OrderUpload.h"
 #include "widgets/Effects.h"
+#include "widgets/KeyDispatch.h"
 #include "widgets/SWidgets.h"
 #include "widgets/Skins.h"
 
@@ -60,6 +61,8 @@ UploadDialog1::UploadDialog1() {
     makeButton(uploadButton, "uploadButton", "upload_button");
     closeButton.callbacks.push_back(closeClicked);
     uploadButton.callbacks.push_back(startOrder);
+    setKeyButton(this, &closeButton, kKeyEscape);
+    setKeyButton(this, &uploadButton, kKeyEnter);
 
     sizeMenu.multiSelect = false;
     sizeMenu.marginX = 16;

@@ -6,7 +6,7 @@
 
 // The first order dialog: the figurine height in inches, chosen from a size
 // menu, and the button that starts the order. Centred on the drawing area at
-// the size of its background.
+// the size of its background. Escape closes it, Enter starts the order.
 class UploadDialog1 : public SGroup {
 public:
     UploadDialog1();

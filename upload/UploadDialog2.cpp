@@ -6,6 +6,7 @@
 #include "upload/OrderUpload.h"
 #include "widgets/Clock.h"
 #include "widgets/Effects.h"
+#include "widgets/KeyDispatch.h"
 #include "widgets/SWidgets.h"
 #include "widgets/Skins.h"
 
@@ -73,6 +74,9 @@ UploadDialog2::UploadDialog2() {
     message.fitBitmap();
     closeButton.callbacks.push_back(closeClicked);
     shopButton.callbacks.push_back(shopClicked);
+    // Enter opens the shop only once the button is usable.
+    setKeyButton(this, &closeButton, kKeyEscape);
+    setKeyButton(this, &shopButton, kKeyEnter);
 
     add(&closeButton);
     add(&shopButton);

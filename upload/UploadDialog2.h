@@ -9,7 +9,8 @@ class Bitmap;
 
 // The second order dialog: progress while the worker uploads, the wait while
 // the shop prepares the order, then the shop button. Centred on the drawing
-// area at the size of its background.
+// area at the size of its background. Escape closes it, Enter opens the
+// shop once the shop button is usable.
 class UploadDialog2 : public SGroup {
 public:
     enum State : int { kUploading = 0, kWaiting = 1, kDone = 2 };

@@ -2,6 +2,7 @@
 
 #include "images/Bitmap.h"
 #include "widgets/Effects.h"
+#include "widgets/KeyDispatch.h"
 #include "widgets/SWidgets.h"
 #include "widgets/Skins.h"
 
@@ -63,6 +64,11 @@ SDialog::SDialog() {
 
     content.setX(32);
     content.setY(32);
+
+    // Yes and No get no key: a question is answered by choice, and Escape
+    // closes it as the close button does.
+    setKeyButton(this, &closeButton, kKeyEscape);
+    setKeyButton(this, &okButton, kKeyEnter);
 
     setup(nullptr, false, nullptr);
 }

@@ -9,7 +9,8 @@ class Bitmap;
 // A box centred on the drawing area with an optional picture, a close
 // button and either an OK button or Yes and No buttons. show puts it into
 // the "modal" group (for good) and fades it in; while visible it takes all
-// pointer events.
+// pointer events. Escape presses the close button and Enter the OK button
+// while the dialog is the frontmost one (KeyDispatch.h).
 class SDialog : public SGroup {
 public:
     SDialog();

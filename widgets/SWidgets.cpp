@@ -130,6 +130,13 @@ void removeAnimator(SCore* widget, SAnimator animator) {
     }
 }
 
+bool hasAnimator(const SCore* widget, SAnimator animator) {
+    for (const AnimatorEntry& e : animators)
+        if (e.widget == widget && e.animator == animator)
+            return true;
+    return false;
+}
+
 void runAnimators() {
     // Finished entries are collected and dropped after the walk, last index
     // first, so the indices stay valid; the walk re-reads the length so an

@@ -71,6 +71,8 @@ bool containsPointer(const SCore* widget);
 // widget that already has an animator gets its first entry overwritten.
 void addAnimator(SCore* widget, SAnimator animator, bool replace);
 void removeAnimator(SCore* widget, SAnimator animator);
+// Whether the pair is registered.
+bool hasAnimator(const SCore* widget, SAnimator animator);
 // Runs every registered animator once in order and drops those that
 // returned false. Animators added during the walk run in the same walk.
 void runAnimators();

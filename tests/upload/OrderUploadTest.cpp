@@ -31,6 +31,7 @@
 #include "widgets/Clock.h"
 #include "widgets/SDialog.h"
 #include "widgets/Effects.h"
+#include "widgets/KeyDispatch.h"
 #include "widgets/SWidgets.h"
 #include "widgets/Skins.h"
 
@@ -349,6 +350,61 @@ TEST_F(OrderTest, ShopButtonOpensShopPageAfterTheWait) {
         EXPECT_EQ(second->opacity, 0);
         expectOnlyLibraryIn();
     }
+}
+
+// Each key does what its button does, in whichever order dialog is in
+// front, and nothing while that button is not usable.
+TEST_F(OrderTest, KeysWorkTheOrderDialogsLikeTheirButtons) {
+    LoopbackHttpServer::Options options;
+    options.scenario = "ok_with_id";
+    options.identifier = "4";
+    options.saveFileTo = dir.file("received.zip");
+    LoopbackHttpServer shop(options);
+    ScopedEnv env(kShopHostVariable, shop.hostAndPort().c_str());
+    const std::string record = dir.file("opened");
+    ScopedEnv recordTo("QUIBLI_ARGV_RECORD", record.c_str());
+
+    // First dialog: Escape closes it, Enter orders the chosen size.
+    openOrderDialog(false);
+    runSteps(12);
+    EXPECT_TRUE(pressKey(kKeyEscape));
+    runSteps(12);
+    EXPECT_EQ(first->opacity, 0);
+    EXPECT_EQ(second->opacity, 0);
+    EXPECT_FALSE(pressKey(kKeyEnter));  // nothing is open any more
+    EXPECT_FALSE(isOrderProcedureRunning());
+
+    openOrderDialog(false);
+    runSteps(12);
+    EXPECT_TRUE(pressKey(kKeyEnter));
+    runSteps(12);
+    EXPECT_EQ(first->opacity, 0);
+    EXPECT_EQ(second->opacity, 1);
+    awaitProcedureEnd();
+    ASSERT_EQ(shop.verdict(), "CHECK ok");
+
+    // Second dialog while the shop prepares the order: the shop button is
+    // not usable, so Enter does nothing; once it is, Enter opens the shop.
+    clockNow = 5000;
+    uploadFrameTick();
+    EXPECT_FALSE(pressKey(kKeyEnter));
+    EXPECT_FALSE(std::filesystem::exists(record));
+    clockNow = 5046;
+    uploadFrameTick();
+    ASSERT_TRUE(second->shopButton.isSensible);
+    EXPECT_TRUE(pressKey(kKeyEnter));
+    EXPECT_EQ(readFileBytes(record), std::string(ARGV_RECORDER) + '\0' +
+                                         "http://" + shop.hostAndPort() + "/SW/shop.php?identifier=4&identifier2=ab12" +
+                                         '\0');
+    runSteps(12);
+    EXPECT_EQ(second->opacity, 0);
+
+    // Escape closes the second dialog as its close button does.
+    second->reset();
+    second->opacity = 1;
+    EXPECT_TRUE(pressKey(kKeyEscape));
+    runSteps(12);
+    EXPECT_EQ(second->opacity, 0);
 }
 
 TEST_F(OrderTest, FailingShopEndsInTheAlert) {
