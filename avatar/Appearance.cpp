@@ -3,8 +3,6 @@
 #include "avatar/AvatarState.h"
 #include "geometry/Mesh.h"
 #include "images/Bitmap.h"
-#include "shell/DesktopServices.h"
-#include "widgets/SWidgets.h"
 
 #include <algorithm>
 #include <cmath>
@@ -232,30 +230,4 @@ void updateHairColour() {
 void updateBodyScale() {
     AvatarState& a = avatarState();
     scaleBodyMesh(a.bodySourceMesh, a.headSize, a.bodyMesh);
-}
-
-void chooseTshirtPicture(const char* path) {
-    if (!path || !*path)
-        return;
-    Bitmap picture;
-    picture.load(path);
-    if (!makeTshirtPicture(picture))
-        return;
-    AvatarState& a = avatarState();
-    a.tshirtPicture = picture;
-    updateBodyTexture();
-    rebuildScene();
-    requestRedraw();
-}
-
-void toggleTshirtPicture(SWidget*, int) {
-    AvatarState& a = avatarState();
-    if (a.tshirtPicture.getWidth() != 0 || a.tshirtPicture.getHeight() != 0) {
-        a.tshirtPicture.resize(0, 0);
-        updateBodyTexture();
-        rebuildScene();
-        requestRedraw();
-        return;
-    }
-    chooseFileToOpen("*", "", chooseTshirtPicture);
 }

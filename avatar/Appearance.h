@@ -4,7 +4,6 @@
 
 class Bitmap;
 class Mesh;
-class SWidget;
 
 // How the parts of the figure are shown: the body's skin painted in the
 // face's skin colour, the t-shirt print, recoloured hair, the body scaled by
@@ -56,9 +55,3 @@ void updateBodyTexture();
 void updateHairColour();
 // Rescales the displayed body mesh from its source by the head size.
 void updateBodyScale();
-// Loads a picture file as the t-shirt print; an unusable file changes
-// nothing. Recomposes, rebuilds the scene and asks for a redraw.
-void chooseTshirtPicture(const char* path);
-// The "tshirt" button: clears a print that is set, otherwise asks for a
-// picture file.
-void toggleTshirtPicture(SWidget* button, int code);

@@ -2,7 +2,8 @@
 
 // The one record of the figure being composed: face, head placement, the
 // default parts, hair, accessories, body, basis, colours, the t-shirt
-// picture, the skin sliders and the manipulation target. The viewer holds
+// picture, the skin values and the manipulation target. Plain data: what
+// changes it, and how, is the composition's business. The viewer holds
 // pointers into this record (meshes, textures and placements), so its
 // members keep their addresses for the whole run: accessories live in a
 // std::list, whose elements never move.
@@ -48,7 +49,7 @@ struct AvatarState {
     // Drives the body scale.
     double headSize = 0.5;
 
-    // Loaded once at start-up (loadDefaultParts).
+    // Loaded once at start-up.
     Mesh defaultFaceMesh1;
     Mesh defaultFaceMesh2;
     Mesh defaultBodyMesh;
@@ -106,7 +107,7 @@ struct AvatarState {
     // Empty when no picture is printed.
     Bitmap tshirtPicture;
 
-    // The two skin sliders, -1 to 1.
+    // The values of the two skin sliders, -1 to 1.
     double skinBrightness = 0;
     double skinContrast = 0;
 
@@ -118,35 +119,6 @@ struct AvatarState {
     int targetAccessory = -1;
 };
 
-// The process-wide record.
+// The process-wide record. The composition and the appearance rules change
+// it; the menus and the screen read it.
 AvatarState& avatarState();
-
-// Reads the default face meshes and the default body mesh from
-// "Resources/" and makes the default texture (4 x 4 of grey 200). An
-// unreadable model leaves its mesh empty.
-void loadDefaultParts();
-
-// Clears every target flag and the accessory id, and gives the viewer's
-// manipulator the translation axis factors (1, 1, 1).
-void clearManipulationTarget();
-
-// The built-in face: both face meshes and textures from the default parts,
-// head placement reset, skin sliders at 0, target cleared, erase button
-// hidden at once.
-void applyDefaultFace();
-// The built-in body: the default body mesh with the default texture, head
-// translation reset, skin sliders at 0, body mesh rescaled by the head
-// size, target cleared.
-void applyDefaultBody();
-
-// Refills the main screen's viewer from the record: face meshes on the head
-// placement, hair and accessories on their placements with the head
-// placement as base, then the body and the basis; requests a redraw.
-// Does nothing before the viewer exists.
-void rebuildScene();
-
-// Points the manipulation target at the part of the tab page shown (0
-// faces, 1 bodies, 2 hair, 3 face accessories, 4 bases) when that part
-// exists and is not the target yet. The scene is not rebuilt; the next
-// rebuild selects the part.
-void updateManipulationTarget(int page);

@@ -3,12 +3,12 @@
 #include "avatar/Appearance.h"
 #include "avatar/AvatarState.h"
 #include "avatar/FaceLibrary.h"
-#include "avatar/MainScreen.h"
+#include "avatar/PartFiles.h"
+#include "face/alignment/Manipulator.h"
 #include "geometry/Mesh.h"
 #include "images/Bitmap.h"
 #include "viewer/Viewer.h"
 #include "widgets/SMenu.h"
-#include "widgets/SSlider.h"
 #include "widgets/SWidgets.h"
 #include "widgets/Skins.h"
 
@@ -20,20 +20,12 @@ namespace {
 
 const Point kHeadTranslation(0, 0, -0.15);
 
+FigureHooks hooks;
+Viewer* viewer = nullptr;
+
 bool isType(const char* type, const char* name) { return type && std::strcmp(type, name) == 0; }
 
 bool isColourType(const char* type) { return isType(type, "hair_color") || isType(type, "basis_color"); }
-
-// Sets both skin sliders (and their values in the record) to 0.
-void resetSkinSliders() {
-    AvatarState& a = avatarState();
-    a.skinBrightness = 0;
-    a.skinContrast = 0;
-    MainScreenState& screen = mainScreen();
-    for (SSlider* s : {screen.skinBrightnessSlider, screen.skinContrastSlider})
-        if (s)
-            s->setValue(0);
-}
 
 void resetHeadPlacement() {
     AvatarState& a = avatarState();
@@ -134,6 +126,11 @@ void setTargetAccessory(int id) {
     avatarState().targetAccessory = id;
 }
 
+void tellFaceApplied() {
+    if (hooks.faceApplied)
+        hooks.faceApplied(avatarState().faceNumber);
+}
+
 void fallBackToDefaultFace() {
     applyDefaultFace();
     updateBodyTexture();
@@ -170,6 +167,158 @@ void removeBasisColour() {
 }
 
 }  // namespace
+
+void setFigureHooks(const FigureHooks& h) { hooks = h; }
+
+void setFigureViewer(Viewer* v) { viewer = v; }
+
+void loadDefaultParts() {
+    AvatarState& a = avatarState();
+    a.defaultFaceMesh1.loadObj("Resources/default_face_model1");
+    a.defaultFaceMesh2.loadObj("Resources/default_face_model2");
+    a.defaultBodyMesh.loadObj("Resources/default_body_model");
+    // One pixel enlarged, as every flat-coloured picture of the program is made.
+    Bitmap grey(1, 1);
+    grey.setPixel(0, 0, 200, 200, 200);
+    grey.resize(4, 4);
+    a.defaultTexture = grey;
+}
+
+void resetSkinValues() {
+    AvatarState& a = avatarState();
+    a.skinBrightness = 0;
+    a.skinContrast = 0;
+    if (hooks.skinValuesReset)
+        hooks.skinValuesReset();
+}
+
+void clearManipulationTarget() {
+    AvatarState& a = avatarState();
+    a.targetFace = a.targetHair = a.targetBody = a.targetBasis = false;
+    a.targetAccessory = -1;
+    if (viewer)
+        viewer->manipulator->setAxisFactors(1, 1, 1);
+}
+
+void applyDefaultFace() {
+    AvatarState& a = avatarState();
+    a.facePresent = true;
+    a.faceNumber = -1;
+    a.faceMesh1 = a.defaultFaceMesh1;
+    a.faceMesh2 = a.defaultFaceMesh2;
+    a.faceTexture1 = a.defaultTexture;
+    a.faceTexture2 = a.defaultTexture;
+    a.faceThumbnailPath.clear();
+    resetHeadPlacement();
+    resetSkinValues();
+    updateBodyTexture();
+    clearManipulationTarget();
+    tellFaceApplied();
+}
+
+void applyDefaultBody() {
+    AvatarState& a = avatarState();
+    a.bodyPresent = true;
+    a.bodyId = -1;
+    a.bodySourceMesh = a.defaultBodyMesh;
+    a.bakedBodyMesh = a.defaultBodyMesh;
+    a.bodyThumbnailPath.clear();
+    a.bodyClothesTexture = a.defaultTexture;
+    a.bodySkinMask = a.defaultTexture;
+    a.bodyTexture = a.defaultTexture;
+    a.zeroBody = false;
+    a.headTranslation = kHeadTranslation;
+    resetSkinValues();
+    updateBodyScale();
+    clearManipulationTarget();
+}
+
+void takeCreatedFace(const Mesh& mesh1, const Bitmap& texture1, const Mesh& mesh2, const Bitmap& texture2) {
+    AvatarState& a = avatarState();
+    a.faceMesh1 = mesh1;
+    a.faceTexture1 = texture1;
+    a.faceMesh2 = mesh2;
+    a.faceTexture2 = texture2;
+    a.facePresent = true;
+    a.headTranslation = kHeadTranslation;
+    resetSkinValues();
+}
+
+void rebuildScene() {
+    if (!viewer)
+        return;
+    AvatarState& a = avatarState();
+    Viewer* v = viewer;
+    v->clear();
+    // Only a saved face can be moved; the built-in one stays where it is.
+    if (a.targetFace && a.faceNumber == -1)
+        a.targetFace = false;
+    v->addObject(&a.faceMesh1, &a.faceTexture1, a.targetFace, false, &a.headRotation, &a.headScale,
+                 &a.headTranslation, nullptr, nullptr, nullptr);
+    v->addObject(&a.faceMesh2, &a.faceTexture2, false, false, &a.headRotation, &a.headScale, &a.headTranslation,
+                 nullptr, nullptr, nullptr);
+    if (a.targetFace)
+        v->manipulator->setAxisFactors(0, 1, 1);
+    if (a.hairPresent)
+        v->addObject(&a.hairMesh, &a.hairTexture, a.targetHair, true, &a.hairRotation, &a.hairScale,
+                     &a.hairTranslation, &a.headRotation, &a.headScale, &a.headTranslation);
+    for (AccessoryRecord& r : a.accessories)
+        v->addObject(&r.mesh, &r.texture, a.targetAccessory == r.id, true, &r.rotation, &r.scale, &r.translation,
+                     &a.headRotation, &a.headScale, &a.headTranslation);
+    v->addObject(&a.bodyMesh, &a.bodyTexture);
+    if (a.basisPresent)
+        v->addObject(&a.basisMesh, &a.basisTexture);
+    requestRedraw();
+}
+
+void updateManipulationTarget(int page) {
+    AvatarState& a = avatarState();
+    switch (page) {
+    case 0:
+        if (!a.targetFace && a.facePresent && a.faceNumber != -1)
+            setTargetFace();
+        break;
+    case 1:
+        if (!a.targetBody && a.bodyId != -1)
+            setTargetBody();
+        break;
+    case 2:
+        if (!a.targetHair && a.hairId != -1)
+            setTargetHair();
+        break;
+    case 3:
+        if (a.targetAccessory == -1 && !a.accessories.empty())
+            setTargetAccessory(a.accessories.back().id);
+        break;
+    case 4:
+        if (!a.targetBasis && a.basisId != -1)
+            setTargetBasis();
+        break;
+    default:
+        break;
+    }
+}
+
+void chooseTshirtPicture(const char* path) {
+    if (!path || !*path)
+        return;
+    Bitmap picture;
+    picture.load(path);
+    if (!makeTshirtPicture(picture))
+        return;
+    AvatarState& a = avatarState();
+    a.tshirtPicture = picture;
+    updateBodyTexture();
+    rebuildScene();
+    requestRedraw();
+}
+
+void clearTshirtPicture() {
+    avatarState().tshirtPicture.resize(0, 0);
+    updateBodyTexture();
+    rebuildScene();
+    requestRedraw();
+}
 
 std::string cataloguePath(int n, const char* type, const char* suffix) {
     return std::string(kModelsFolder) + std::to_string(n) + "_" + type + suffix;
@@ -294,12 +443,11 @@ void applyFace(int n) {
     a.facePresent = true;
     loadFace(n, a.faceMesh1, a.faceTexture1, a.faceMesh2, a.faceTexture2, a.faceThumbnailPath);
     resetHeadPlacement();
-    resetSkinSliders();
+    resetSkinValues();
     updateBodyTexture();
     refreshBakedCopies();
     setTargetFace();
-    if (SWidget* erase = mainScreen().eraseButton)
-        erase->opacity = 1;
+    tellFaceApplied();
 }
 
 void chooseHair(int n) {
@@ -342,7 +490,7 @@ void chooseBody(int n) {
     a.bodyMesh = a.bodySourceMesh;
     a.zeroBody = n == 0;
     a.headTranslation = kHeadTranslation;
-    resetSkinSliders();
+    resetSkinValues();
     updateBodyScale();
     updateBodyTexture();
     if (a.basisPresent)
@@ -409,13 +557,15 @@ void headSizeChanged(SSlider*, int, double value) {
     requestRedraw();
 }
 
-void skinSliderChanged(SSlider* slider, int, double value) {
-    AvatarState& a = avatarState();
-    MainScreenState& screen = mainScreen();
-    if (slider && slider == screen.skinBrightnessSlider)
-        a.skinBrightness = value;
-    else if (slider && slider == screen.skinContrastSlider)
-        a.skinContrast = value;
+void setSkinBrightness(double value) {
+    avatarState().skinBrightness = value;
+    updateBodyTexture();
+    rebuildScene();
+    requestRedraw();
+}
+
+void setSkinContrast(double value) {
+    avatarState().skinContrast = value;
     updateBodyTexture();
     rebuildScene();
     requestRedraw();

@@ -1,19 +1,10 @@
 #include "avatar/FaceLibrary.h"
 
-#include "avatar/AvatarState.h"
-#include "avatar/Composition.h"
-#include "avatar/MainScreen.h"
-#include "face/wizard/FaceCreator.h"
-#include "face/wizard/FaceSteps.h"
+#include "avatar/PartFiles.h"
 #include "geometry/Mesh.h"
 #include "images/Bitmap.h"
 #include "images/BmpFile.h"
 #include "images/FileMgr.h"
-#include "widgets/SDialog.h"
-#include "widgets/SMenu.h"
-#include "widgets/SSlider.h"
-#include "widgets/SWidgets.h"
-#include "widgets/Skins.h"
 
 #include <cerrno>
 #include <climits>
@@ -253,23 +244,6 @@ bool faceExists(int n) {
     return true;
 }
 
-void readPartTexture(const char* path, Bitmap& out) {
-    out.load(path);
-    if (out.getWidth() == 0 || !(FileMgr::isCrypted(path) || Bitmap::is24BitUncompressedBMP(path)))
-        return;
-    // The own BMP reader fills a short file up with white; a damaged file
-    // is no picture at all.
-    const long needed = long(kOwnBmpHeaderSize) + long(ownBmpRowSize(out.getWidth())) * out.getHeight();
-    if (FileMgr::getFileSize(path) < needed)
-        out.resize(0, 0);
-}
-
-void readPartMesh(const char* path, Mesh& out) {
-    const ObjReadReport report = out.loadObj(path);
-    if (report.droppedTriangles > 0)
-        out.clear();
-}
-
 void loadFace(int n, Mesh& mesh1, Bitmap& texture1, Mesh& mesh2, Bitmap& texture2, std::string& thumbnail) {
     readPartTexture(facePath(n, kDataSuffixes[0]).c_str(), texture1);
     readPartTexture(facePath(n, kDataSuffixes[1]).c_str(), texture2);
@@ -336,180 +310,11 @@ void seedSampleFace() {
     syncDocumentsFolder();
 }
 
-SWidget* makeFaceMenuItem(int n) {
-    const std::string thumb = thumbnailPath(n);
-    Bitmap* picture = new Bitmap;
-    readPartTexture(thumb.c_str(), *picture);
-    SWidget* item = new SWidget;
-    item->normalBitmap = picture;
-    item->name = thumb;
-    setProperty(item, "id", n);
-    setProperty(item, "type", reinterpret_cast<intptr_t>("face"));
-    return item;
-}
-
-SMenu* buildFaceMenu() {
-    SMenu* menu = new SMenu;
-    // Only numbers with a thumbnail file can be faces; walking the folder
-    // instead of every number below the counter keeps a damaged, huge
-    // counter from stalling the start.
+std::vector<int> listedFaceNumbers() {
+    std::vector<int> listed;
     const int end = std::max(1, nextFaceNumber());
-    for (int n : thumbnailNumbers()) {
-        if (n >= end || !faceExists(n))
-            continue;
-        SWidget* item = makeFaceMenuItem(n);
-        menu->addItem(item);
-        menu->setRemovable(item, false);
-    }
-    menu->onSelect = catalogueItemChosen;
-    menu->onRemove = catalogueItemRemoved;
-    menu->multiSelect = false;
-    menu->name = "face";
-    return menu;
-}
-
-namespace {
-
-// The photo sliders back to 0 (running their callbacks), then the creator
-// fades away.
-void closeFaceCreator() {
-    FaceCreator* creator = faceCreator();
-    if (!creator)
-        return;
-    for (SSlider* s : {creator->brightnessSlider, creator->contrastSlider, creator->flashSlider})
-        if (s)
-            s->setValue(0);
-    faceCreatorCancelHandler(nullptr, 0);
-}
-
-}  // namespace
-
-void takeFinishedFace() {
-    FaceCreator* creator = faceCreator();
-    // The finished state lasts until the next launch; the head is taken
-    // once, while the creator is shown.
-    if (!creator || creator->opacity != 1 || !resultReady())
-        return;
-    Mesh mesh1, mesh2;
-    Bitmap texture1, texture2, thumbnail;
-    collectResult(mesh1, texture1, mesh2, texture2, thumbnail);
-    addCreatedFace({&mesh1, &texture1, &mesh2, &texture2, &thumbnail});
-}
-
-void addCreatedFace(const CreatedFace& result) {
-    if (!result.thumbnail || result.thumbnail->getWidth() <= 1) {
-        closeFaceCreator();
-        return;
-    }
-    AvatarState& a = avatarState();
-    MainScreenState& screen = mainScreen();
-    a.faceMesh1 = *result.mesh1;
-    a.faceTexture1 = *result.texture1;
-    a.faceMesh2 = *result.mesh2;
-    a.faceTexture2 = *result.texture2;
-    a.facePresent = true;
-    a.headTranslation = Point(0, 0, -0.15);
-    a.skinBrightness = 0;
-    a.skinContrast = 0;
-    for (SSlider* s : {screen.skinBrightnessSlider, screen.skinContrastSlider})
-        if (s)
-            s->setValue(0);
-
-    const int n = saveFace(a.faceMesh1, a.faceTexture1, a.faceMesh2, a.faceTexture2, *result.thumbnail);
-    if (n < 0) {
-        // Nothing was added to the library; the head is shown as made.
-        rebuildScene();
-        requestRedraw();
-        closeFaceCreator();
-        return;
-    }
-    a.faceNumber = n;
-    a.faceThumbnailPath = thumbnailPath(n);
-
-    SWidget* item = makeFaceMenuItem(n);
-    SMenu* menu = screen.faceMenu;
-    if (menu) {
-        menu->addItem(item);
-        menu->setRemovable(item, true);
-    }
-    requestRedraw();
-    if (screen.eraseButton)
-        screen.eraseButton->opacity = 1;
-
-    dispatch(DispatchAction::choose, "face", n);
-
-    if (menu) {
-        for (SCore* other : menu->items.children)
-            menu->setRemovable(other, false);
-        menu->select(item);
-        menu->setRemovable(item, true);
-    }
-    closeFaceCreator();
-}
-
-namespace {
-
-int faceToErase = -1;
-SCore* itemToErase = nullptr;
-
-}  // namespace
-
-int faceAwaitingErase() { return faceToErase; }
-
-void makeEraseConfirmation(const Bitmap& thumbnail, Bitmap& picture) {
-    picture.setTransparencyFlag(false);
-    picture.reallocate(200, 200);
-    for (int y = 0; y < 200; ++y)
-        for (int x = 0; x < 200; ++x)
-            picture.setPixel(x, y, 242, 242, 242);
-    picture.add(*loadNamedBitmap("erase_face_mess"), 10, 10);
-    // The thumbnail's white background melts into the dialog's grey.
-    Bitmap face = thumbnail;
-    for (int y = 0; y < face.getHeight(); ++y)
-        for (int x = 0; x < face.getWidth(); ++x) {
-            unsigned char r, g, b;
-            face.getPixel(x, y, r, g, b);
-            if (r > 250 && g > 250 && b > 250)
-                face.setPixel(x, y, 242, 242, 242);
-        }
-    picture.add(face, 52, 104);
-}
-
-void askEraseSelectedFace(SWidget*, int) {
-    MainScreenState& screen = mainScreen();
-    SMenu* menu = screen.faceMenu;
-    SCore* selected = nullptr;
-    if (menu)
-        for (SCore* item : menu->items.children)
-            if (menu->isSelected(item)) {
-                selected = item;
-                break;
-            }
-    if (!selected || !screen.messageDialog) {
-        requestRedraw();
-        return;
-    }
-    faceToErase = int(getProperty(selected, "id"));
-    itemToErase = selected;
-    // The dialog shows the picture for as long as it is open.
-    static Bitmap confirmation;
-    SWidget* widget = static_cast<SWidget*>(selected);
-    makeEraseConfirmation(widget->normalBitmap ? *widget->normalBitmap : Bitmap(), confirmation);
-    screen.messageDialog->setup(&confirmation, true, answerEraseFace);
-    screen.messageDialog->show();
-    requestRedraw();
-}
-
-void answerEraseFace(SWidget* button, int) {
-    const int n = faceToErase;
-    faceToErase = -1;
-    if (button && button->name == "yes" && n >= 0) {
-        dispatch(DispatchAction::remove, "face", n);
-        eraseFaceFiles(n);
-        if (itemToErase)
-            itemToErase->opacity = 0;
-        itemToErase = nullptr;
-    }
-    if (SDialog* dialog = mainScreen().messageDialog)
-        dialog->hide();
+    for (int n : thumbnailNumbers())
+        if (n < end && faceExists(n))
+            listed.push_back(n);
+    return listed;
 }

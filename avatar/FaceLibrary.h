@@ -1,18 +1,17 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 class Bitmap;
 class Mesh;
-class SCore;
-class SMenu;
-class SWidget;
 
 // The user's library of saved faces in Documents/: five files per face
 // number n ("n_face_texture1", "n_face_texture2", "n_face_model1",
 // "n_face_model2", "n_face_thumbnail.bmp") and the counter file "face_list"
 // holding the number of the most recent save. Face 0 is the sample copied
 // from Resources/ on first start. Paths are relative to the working folder.
+// Files only: no widgets, no figure; the face menu lists what is here.
 
 extern const char* const kDocumentsFolder;  // "Documents/"
 extern const char* const kResourcesFolder;  // "Resources/"
@@ -63,12 +62,6 @@ bool faceExists(int n);
 // thumbnail path. Reports nothing.
 void loadFace(int n, Mesh& mesh1, Bitmap& texture1, Mesh& mesh2, Bitmap& texture2, std::string& thumbnail);
 
-// Readers for library and catalogue files that give an empty object for a
-// damaged file: an image whose own BMP data ends before its header says, a
-// mesh with triangles naming vertices the file does not have.
-void readPartTexture(const char* path, Bitmap& out);
-void readPartMesh(const char* path, Mesh& out);
-
 std::string thumbnailPath(int n);
 
 // Empties, then deletes, each of the five files of n; a file that cannot be
@@ -83,39 +76,7 @@ void copyFileIfMissing(const char* source, const char* destination);
 // First start (no counter yet): copies the sample face 0 from Resources/.
 void seedSampleFace();
 
-// The "face" menu: one thumbnail item per complete face below
-// nextFaceNumber(), with properties "id" and "type" = "face", none removable,
-// single selection, the composition's select and remove callbacks.
-SMenu* buildFaceMenu();
-
-// A menu item for face n: its thumbnail in a bitmap the item owns, named by
-// the thumbnail path, properties "id" = n and "type" = "face".
-SWidget* makeFaceMenuItem(int n);
-
-// What the face creator delivers when a head is finished.
-struct CreatedFace {
-    const Mesh* mesh1;
-    const Bitmap* texture1;
-    const Mesh* mesh2;
-    const Bitmap* texture2;
-    const Bitmap* thumbnail;
-};
-
-// Takes a finished head: makes it current, saves it, lists it in the face
-// menu, applies it and closes the face creator. A thumbnail not wider than
-// 1 pixel means the creation was abandoned: only the closing runs.
-void addCreatedFace(const CreatedFace& result);
-
-// The main screen's tick: when the shown face creator has finished, takes
-// its result into addCreatedFace.
-void takeFinishedFace();
-
-// The "face_erase" button: asks for confirmation of erasing the selected
-// face with a picture of its thumbnail in the message dialog.
-void askEraseSelectedFace(SWidget* button, int code);
-// The dialog's answer; only "yes" erases.
-void answerEraseFace(SWidget* button, int code);
-// The confirmation picture for a thumbnail (200 x 200, grey (242, 242, 242)).
-void makeEraseConfirmation(const Bitmap& thumbnail, Bitmap& picture);
-// The face an open erase dialog would erase, -1 when none.
-int faceAwaitingErase();
+// The faces the menu lists: every complete face below nextFaceNumber(),
+// ascending. Only numbers with a thumbnail file are looked at, so a huge
+// counter does not stall the start.
+std::vector<int> listedFaceNumbers();

@@ -4,13 +4,14 @@
 #include "avatar/AvatarState.h"
 #include "avatar/Composition.h"
 #include "avatar/FaceLibrary.h"
-#include "face/wizard/FaceCreator.h"
+#include "avatar/FaceMenu.h"
 #include "face/alignment/FaceManipulator.h"
+#include "face/alignment/Manipulator.h"
+#include "face/photos/ImageAreaSelector.h"
+#include "face/photos/PhotoPrep.h"
+#include "face/wizard/FaceCreator.h"
 #include "face/wizard/FaceState.h"
 #include "face/wizard/FaceSteps.h"
-#include "face/photos/ImageAreaSelector.h"
-#include "face/alignment/Manipulator.h"
-#include "face/photos/PhotoPrep.h"
 #include "images/Bitmap.h"
 #include "shell/DesktopServices.h"
 #include "upload/OrderUpload.h"
@@ -18,7 +19,6 @@
 #include "upload/UploadDialog1.h"
 #include "upload/UploadDialog2.h"
 #include "viewer/Viewer.h"
-#include "face/alignment/Manipulator.h"
 #include "widgets/Effects.h"
 #include "widgets/SDialog.h"
 #include "widgets/SMenu.h"
@@ -123,8 +123,11 @@ void placeColourMenu(SMenu* menu) {
         menu->setRemovable(item, false);
 }
 
+void brightnessSliderChanged(SSlider*, int, double value) { setSkinBrightness(value); }
+void contrastSliderChanged(SSlider*, int, double value) { setSkinContrast(value); }
+
 // Centred on W/4 with its top at H + top.
-SSlider* makeSkinSlider(int top) {
+SSlider* makeSkinSlider(int top, SSliderCallback callback) {
     SSlider* s = new SSlider(true);
     s->setWidth(160);
     s->setX(0);
@@ -136,7 +139,7 @@ SSlider* makeSkinSlider(int top) {
     // Range and value before any callback, so building runs none.
     s->setRange(-1, 1);
     s->setValue(0);
-    s->setCallback(skinSliderChanged);
+    s->setCallback(callback);
     return s;
 }
 
@@ -220,7 +223,44 @@ void updateSkinSlider(SSlider* slider, SWidget* label) {
     }
 }
 
+// The "tshirt" button: takes a print off, or asks for a picture file.
+void tshirtButtonPressed(SWidget*, int) {
+    const Bitmap& print = avatarState().tshirtPicture;
+    if (print.getWidth() != 0 || print.getHeight() != 0)
+        clearTshirtPicture();
+    else
+        chooseFileToOpen("*", "", chooseTshirtPicture);
+}
+
+// The sliders show the skin values the composition has just reset; their
+// callbacks run as for a user's move.
+void showSkinValues() {
+    const AvatarState& a = avatarState();
+    MainScreenState& s = mainScreen();
+    if (s.skinBrightnessSlider)
+        s.skinBrightnessSlider->setValue(a.skinBrightness);
+    if (s.skinContrastSlider)
+        s.skinContrastSlider->setValue(a.skinContrast);
+}
+
+// A saved face brings the erase button at once; the built-in face takes it
+// away at once (the tick only fades it with the page for a saved face).
+void showEraseButtonForFace(int number) {
+    if (SWidget* erase = mainScreen().eraseButton)
+        erase->opacity = number == -1 ? 0 : 1;
+}
+
 } // namespace
+
+void connectFigureToScreen() {
+    MainScreenState& s = mainScreen();
+    setFigureViewer(s.viewer);
+    FigureHooks hooks;
+    hooks.skinValuesReset = showSkinValues;
+    hooks.faceApplied = showEraseButtonForFace;
+    setFigureHooks(hooks);
+    setFaceMenuDialog(s.messageDialog);
+}
 
 int currentTabPage() {
     const STab* tab = mainScreen().tabControl;
@@ -285,9 +325,9 @@ void buildMainScreen(int width, int height) {
     placeColourMenu(s.basisColorMenu);
     s.basisColorMenu->opacity = 0;
 
-    s.skinBrightnessSlider = makeSkinSlider(-64);
+    s.skinBrightnessSlider = makeSkinSlider(-64, brightnessSliderChanged);
     s.brightnessLabel = makeSkinLabel("skin_brightness", -88);
-    s.skinContrastSlider = makeSkinSlider(-24);
+    s.skinContrastSlider = makeSkinSlider(-24, contrastSliderChanged);
     s.contrastLabel = makeSkinLabel("skin_contrast", -40);
 
     // The tab area: five tab buttons over one page per kind of part.
@@ -331,7 +371,7 @@ void buildMainScreen(int width, int height) {
     s.eraseButton = makeButton("face_erase", askEraseSelectedFace);
     placeAtBottomOfRightHalf(s.eraseButton);
     s.eraseButton->opacity = 0;
-    s.tshirtButton = makeButton("tshirt", toggleTshirtPicture);
+    s.tshirtButton = makeButton("tshirt", tshirtButtonPressed);
     placeAtBottomOfRightHalf(s.tshirtButton);
     s.tshirtButton->opacity = 0;
 
@@ -400,6 +440,8 @@ void buildMainScreen(int width, int height) {
     addAnimator(s.viewerArrow, timedFadeOut7, false);
     top->add(column);
     top->add(s.viewer);
+
+    connectFigureToScreen();
 
     s.logo = showModalMessage("logo", makeVeil(1));
 

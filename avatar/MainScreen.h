@@ -20,7 +20,9 @@ class UploadDialog2;
 class Viewer;
 
 // Pointers to the screen's widgets, set by buildMainScreen and valid until
-// the process ends. Other modules reach the controls through them.
+// the process ends. Only the screen changes these widgets: the composition
+// and the face menu tell it what changed through the hooks it registers
+// (connectFigureToScreen), and the tick derives the rest from the state.
 struct MainScreenState {
     Viewer* viewer = nullptr;
     FaceCreator* faceCreator = nullptr;
@@ -63,6 +65,12 @@ MainScreenState& mainScreen();
 // Builds the whole tree for a width x height drawing area, shows the
 // start-up logo and stores the size as the drawing-area size. Run once.
 void buildMainScreen(int width, int height);
+
+// Points the composition at the viewer, registers the screen's hooks for
+// the skin sliders and the erase button, and gives the face menu the
+// message dialog, all as they stand in mainScreen(). buildMainScreen runs
+// it; a test that sets the pointers by hand runs it after.
+void connectFigureToScreen();
 
 // One tick of the screen (every 10 ms timer and every idle event).
 void animationStep();

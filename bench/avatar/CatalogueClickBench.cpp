@@ -40,6 +40,7 @@ int main() {
     viewer->widthParentWidthFactor = 0.5;
     topGroup()->add(viewer);
     mainScreen().viewer = viewer;
+    connectFigureToScreen();
     applyDefaultFace();
     applyDefaultBody();
     dispatch(DispatchAction::choose, "face", 0);

@@ -6,6 +6,7 @@
 #include "avatar/AvatarState.h"
 #include "avatar/Composition.h"
 #include "avatar/FaceLibrary.h"
+#include "avatar/FaceMenu.h"
 #include "avatar/MainScreen.h"
 #include "face/alignment/Manipulator.h"
 #include "geometry/Mesh.h"
@@ -50,6 +51,7 @@ public:
         s.viewer = new Viewer;
         s.eraseButton = &eraseButton;
         s.messageDialog = new SDialog;
+        connectFigureToScreen();
         avatarState() = AvatarState();
         loadDefaultParts();
         seedSampleFace();
@@ -59,6 +61,7 @@ public:
     }
     ~Figure() {
         mainScreen() = MainScreenState();
+        connectFigureToScreen();
         resetToolkitForTesting();
     }
 
