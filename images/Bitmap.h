@@ -84,6 +84,7 @@ public:
 
 private:
     friend bool decodeImageFile(const char* path, Bitmap& out);
+    friend void adoptPixelBlock(Bitmap& image, unsigned char* block, int w, int h, bool hasAlpha);
     // Takes ownership of a malloc'd block holding w x h pixels of the current
     // channel count.
     void adoptPixels(unsigned char* block, int w, int h);

@@ -266,6 +266,11 @@ bool decodeImageFile(const char* path, Bitmap& out) {
     return true;
 }
 
+void adoptPixelBlock(Bitmap& image, unsigned char* block, int w, int h, bool hasAlpha) {
+    image.setTransparencyFlag(hasAlpha);
+    image.adoptPixels(block, w, h);
+}
+
 bool exportImage(const char* path, int width, int height, const unsigned char* pixels) {
     const std::string p = path;
     wxBitmapType type;

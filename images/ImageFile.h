@@ -22,6 +22,10 @@ bool importImage(const char* path, int& width, int& height, unsigned char*& pixe
 // path); false leaves out untouched.
 bool decodeImageFile(const char* path, Bitmap& out);
 
+// Makes a malloc'd block of w x h pixels (R, G, B, and A when hasAlpha, top
+// row first) the image's storage; the image owns the block from then on.
+void adoptPixelBlock(Bitmap& image, unsigned char* block, int w, int h, bool hasAlpha);
+
 // True for a file that begins like a JPEG but ends before its end-of-image
 // marker, walking its segments (so data after the marker does not count).
 bool isTruncatedJpeg(const char* path);

@@ -11,6 +11,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -32,6 +36,30 @@ uint32_t be16(const uint8_t* p) { return uint32_t(p[0]) << 8 | p[1]; }
 uint32_t be32(const uint8_t* p) { return be16(p) << 16 | be16(p + 2); }
 uint32_t le16(const uint8_t* p) { return uint32_t(p[1]) << 8 | p[0]; }
 uint32_t le32(const uint8_t* p) { return le16(p + 2) << 16 | le16(p); }
+
+void say(std::string* why, const std::string& text) {
+    if (why)
+        *why = text;
+}
+
+// Opens a regular file for reading. Anything else is refused before it is
+// opened for real: a FIFO would wait for a writer for ever, a device never
+// ends. The non-blocking open cannot hang; the check is then made on what
+// was opened, so a file swapped in meanwhile is seen too.
+File openRegularFile(const char* path) {
+    const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return nullptr;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || fcntl(fd, F_SETFL, 0) != 0) {
+        ::close(fd);
+        return nullptr;
+    }
+    FILE* f = fdopen(fd, "rb");
+    if (!f)
+        ::close(fd);
+    return File(f);
+}
 
 bool readAt(FILE* f, long offset, uint8_t* buffer, size_t size) {
     return std::fseek(f, offset, SEEK_SET) == 0 && std::fread(buffer, 1, size, f) == size;
@@ -133,7 +161,9 @@ bool probePng(FILE* f, PhotoHeader& out) {
     return true;
 }
 
-// TIFF: width, height and orientation from the first directory.
+// TIFF: width, height and orientation from the first directory. A tag given
+// twice counts by its first entry, as the decoder takes it, so that the size
+// guard sees the size that will be decoded.
 bool probeTiff(FILE* f, PhotoHeader& out) {
     uint8_t head[8];
     if (!readAt(f, 0, head, 8))
@@ -146,18 +176,23 @@ bool probeTiff(FILE* f, PhotoHeader& out) {
     if (!readAt(f, directory, count, 2))
         return false;
     const uint32_t entries = u16(count);
+    bool seenWidth = false, seenHeight = false, seenOrientation = false;
     for (uint32_t i = 0; i < entries && i < 1024; ++i) {
         uint8_t e[12];
         if (!readAt(f, directory + 2 + long(i) * 12, e, 12))
             return false;
         const uint32_t tag = u16(e), type = u16(e + 2);
         const uint32_t value = type == 3 ? u16(e + 8) : u32(e + 8);
-        if (tag == 256)
+        if (tag == 256 && !seenWidth) {
             out.width = int(value & 0x7FFFFFFF);
-        else if (tag == 257)
+            seenWidth = true;
+        } else if (tag == 257 && !seenHeight) {
             out.height = int(value & 0x7FFFFFFF);
-        else if (tag == 274 && value >= 1 && value <= 8)
-            out.orientation = int(value);
+            seenHeight = true;
+        } else if (tag == 274 && !seenOrientation) {
+            out.orientation = value >= 1 && value <= 8 ? int(value) : 1;
+            seenOrientation = true;
+        }
     }
     out.kind = PhotoKind::Tiff;
     return out.width > 0 && out.height > 0;
@@ -191,6 +226,54 @@ bool probeWebP(FILE* f, PhotoHeader& out) {
         }
         at += 8 + long(length) + long(length & 1);
     }
+    return true;
+}
+
+// GIF: the logical screen and every frame in it. A frame may be far larger
+// than the screen, and the decoder makes the picture as large as the frame,
+// so the size is the largest of them all. A file cut short counts with the
+// frames read so far.
+bool probeGif(FILE* f, PhotoHeader& out) {
+    uint8_t screen[7];
+    if (!readAt(f, 6, screen, 7))
+        return false;
+    int width = int(le16(screen)), height = int(le16(screen + 2));
+    long at = 13;
+    if (screen[4] & 0x80)
+        at += 3L << ((screen[4] & 7) + 1);
+    // Sub-blocks: a length byte, then that many bytes, up to a zero length.
+    auto skipSubBlocks = [&](long from) -> long {
+        uint8_t length;
+        while (readAt(f, from, &length, 1)) {
+            from += 1 + length;
+            if (length == 0)
+                return from;
+        }
+        return -1;
+    };
+    for (int blocks = 0; blocks < 1 << 16 && at >= 0; ++blocks) {
+        uint8_t kind;
+        if (!readAt(f, at, &kind, 1) || kind == 0x3B)
+            break;
+        if (kind == 0x21) {
+            at = skipSubBlocks(at + 2);
+        } else if (kind == 0x2C) {
+            uint8_t frame[9];
+            if (!readAt(f, at + 1, frame, 9))
+                break;
+            width = std::max(width, int(le16(frame + 4)));
+            height = std::max(height, int(le16(frame + 6)));
+            at += 10;
+            if (frame[8] & 0x80)
+                at += 3L << ((frame[8] & 7) + 1);
+            at = skipSubBlocks(at + 1);  // after the LZW code size
+        } else {
+            break;
+        }
+    }
+    out.kind = PhotoKind::Gif;
+    out.width = width;
+    out.height = height;
     return true;
 }
 
@@ -346,8 +429,36 @@ bool finishDecoded(Bitmap& image, Bitmap& out) {
     return reduceConverterOutput(out);
 }
 
-bool decodeWebP(const char* path, Bitmap& image) {
-    File f(std::fopen(path, "rb"));
+// Whether a lossy WebP's bytes can hold the picture its header claims. Each
+// macroblock's modes take bits of the first partition: at the very least
+// about 1.7 (the cheapest choices of the fixed key-frame mode trees), so
+// fewer than one bit per macroblock means the data stops short, and the
+// decoder would find that out only after the whole picture was allocated.
+// Lossless data has no such floor (one colour codes in no bits at all).
+bool webpCanHoldPicture(const uint8_t* bytes, size_t size, const WebPBitstreamFeatures& features) {
+    if (features.format != 1)
+        return true;
+    size_t at = 12;
+    while (at + 8 <= size) {
+        const uint32_t length = le32(bytes + at + 4);
+        if (std::memcmp(bytes + at, "VP8 ", 4) == 0) {
+            const size_t payload = std::min<size_t>(length, size - at - 8);
+            if (payload < 10)
+                return false;
+            const uint8_t* frame = bytes + at + 8;
+            const uint32_t firstPartition = (le32(frame) & 0xFFFFFF) >> 5;
+            const uint64_t macroblocks = uint64_t((features.width + 15) / 16) * uint64_t((features.height + 15) / 16);
+            return payload >= 10 + size_t(firstPartition) && uint64_t(firstPartition) * 8 >= macroblocks;
+        }
+        at += 8 + size_t(length) + (length & 1);
+    }
+    return false;
+}
+
+// Decodes into memory that is not touched beforehand, so that a file that
+// fails half-way has cost only what it decoded.
+bool decodeWebP(const char* path, Bitmap& image, std::string* why) {
+    File f = openRegularFile(path);
     if (!f || std::fseek(f.get(), 0, SEEK_END) != 0)
         return false;
     const long size = std::ftell(f.get());
@@ -357,18 +468,28 @@ bool decodeWebP(const char* path, Bitmap& image) {
     if (std::fread(bytes.data(), 1, bytes.size(), f.get()) != bytes.size())
         return false;
     WebPBitstreamFeatures features;
-    if (WebPGetFeatures(bytes.data(), bytes.size(), &features) != VP8_STATUS_OK)
+    if (WebPGetFeatures(bytes.data(), bytes.size(), &features) != VP8_STATUS_OK || features.width <= 0 ||
+        features.height <= 0)
         return false;
-    image.setTransparencyFlag(features.has_alpha != 0);
-    image.reallocate(features.width, features.height);
-    if (image.getWidth() != features.width || image.getHeight() != features.height)
+    if (!webpCanHoldPicture(bytes.data(), bytes.size(), features)) {
+        say(why, "incomplete: too little data for its size");
         return false;
-    const size_t stride = size_t(features.width) * image.channels();
-    const size_t total = stride * features.height;
+    }
+    const int channels = features.has_alpha ? 4 : 3;
+    const size_t stride = size_t(features.width) * channels;
+    const size_t total = stride * size_t(features.height);
+    unsigned char* block = static_cast<unsigned char*>(std::malloc(total + 1));
+    if (!block)
+        return false;
     const uint8_t* ok = features.has_alpha
-                            ? WebPDecodeRGBAInto(bytes.data(), bytes.size(), image.getData(), total, int(stride))
-                            : WebPDecodeRGBInto(bytes.data(), bytes.size(), image.getData(), total, int(stride));
-    return ok != nullptr;
+                            ? WebPDecodeRGBAInto(bytes.data(), bytes.size(), block, total, int(stride))
+                            : WebPDecodeRGBInto(bytes.data(), bytes.size(), block, total, int(stride));
+    if (!ok) {
+        std::free(block);
+        return false;
+    }
+    adoptPixelBlock(image, block, features.width, features.height, features.has_alpha != 0);
+    return true;
 }
 
 bool decodeHeif(const char* path, Bitmap& image) {
@@ -428,15 +549,10 @@ bool importLargeJpeg(const char* path, int orientation, Bitmap& out) {
     return reduceConverterOutput(out);
 }
 
-void say(std::string* why, const std::string& text) {
-    if (why)
-        *why = text;
-}
-
 }  // namespace
 
 bool probePhoto(const char* path, PhotoHeader& out) {
-    File f(std::fopen(path, "rb"));
+    File f = openRegularFile(path);
     if (!f)
         return false;
     uint8_t head[16] = {};
@@ -447,12 +563,9 @@ bool probePhoto(const char* path, PhotoHeader& out) {
         ok = probeJpeg(f.get(), header);
     else if (got >= 8 && std::memcmp(head, "\x89PNG\r\n\x1a\n", 8) == 0)
         ok = probePng(f.get(), header);
-    else if (got >= 10 && (std::memcmp(head, "GIF87a", 6) == 0 || std::memcmp(head, "GIF89a", 6) == 0)) {
-        header.kind = PhotoKind::Gif;
-        header.width = int(le16(head + 6));
-        header.height = int(le16(head + 8));
-        ok = true;
-    } else if (got >= 2 && head[0] == 'B' && head[1] == 'M') {
+    else if (got >= 13 && (std::memcmp(head, "GIF87a", 6) == 0 || std::memcmp(head, "GIF89a", 6) == 0))
+        ok = probeGif(f.get(), header);
+    else if (got >= 2 && head[0] == 'B' && head[1] == 'M') {
         uint8_t info[8];
         if (readAt(f.get(), 18, info, 8)) {
             header.kind = PhotoKind::Bmp;
@@ -480,7 +593,19 @@ void uprightSize(const PhotoHeader& header, int& width, int& height) {
     height = swap ? header.width : header.height;
 }
 
-bool loadPhoto(const char* path, Bitmap& out, std::string* why) {
+namespace {
+
+// The orientation still to apply after the desktop library has decoded a
+// TIFF. Its TIFF reader already mirrors by the orientation tag, though never
+// across the diagonal: it flips 2 and 6 left to right, 3 and 7 both ways,
+// 4 and 8 top to bottom, and leaves 5 alone. What remains of each is a
+// whole orientation of its own.
+int orientationAfterTiffReader(int orientation) {
+    static const int kRemaining[9] = {1, 1, 1, 1, 1, 5, 7, 5, 7};
+    return orientation >= 1 && orientation <= 8 ? kRemaining[orientation] : 1;
+}
+
+bool loadPhotoUnguarded(const char* path, Bitmap& out, std::string* why) {
     PhotoHeader header;
     if (!probePhoto(path, header)) {
         say(why, "not an image of a known kind");
@@ -503,7 +628,9 @@ bool loadPhoto(const char* path, Bitmap& out, std::string* why) {
     bool ok = false;
     switch (header.kind) {
     case PhotoKind::WebP:
-        ok = decodeWebP(path, image);
+        ok = decodeWebP(path, image, why);
+        if (!ok && why && !why->empty())
+            return false;
         if (ok) {
             turnUpright(image, header.orientation);
             ok = finishDecoded(image, out);
@@ -530,8 +657,14 @@ bool loadPhoto(const char* path, Bitmap& out, std::string* why) {
         ok = decodeImageFile(path, image);
         if (ok && (image.getWidth() <= 1 || image.getHeight() <= 1))
             ok = false;
+        // The size guard passed the header's size; a decoder that read the
+        // file otherwise made something the guard never saw.
+        if (ok && (image.getWidth() > header.width || image.getHeight() > header.height))
+            ok = false;
         if (ok) {
-            turnUpright(image, header.orientation);
+            const int orientation = header.kind == PhotoKind::Tiff ? orientationAfterTiffReader(header.orientation)
+                                                                   : header.orientation;
+            turnUpright(image, orientation);
             out.takePlace(image);
         }
         break;
@@ -539,4 +672,21 @@ bool loadPhoto(const char* path, Bitmap& out, std::string* why) {
     if (!ok)
         say(why, "damaged or incomplete");
     return ok;
+}
+
+}  // namespace
+
+bool loadPhoto(const char* path, Bitmap& out, std::string* why) {
+    if (why)
+        why->clear();
+    // A decoder that runs out of memory or trips over a file throws; a photo
+    // that cannot be had is refused like any other, never the end of the
+    // program.
+    try {
+        return loadPhotoUnguarded(path, out, why);
+    } catch (...) {
+        FileMgr::remove(kTmpOut);
+        say(why, "damaged or incomplete");
+        return false;
+    }
 }
