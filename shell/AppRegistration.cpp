@@ -5,15 +5,22 @@
 #include "shell/StartScreen.h"
 #include "shell/Tk.h"
 #include "shell/ToolkitDemo.h"
+#include "widgets/KeyDispatch.h"
 #include "widgets/SWidgets.h"
 
 #include <GL/gl.h>
+#include <cstdio>
 
 namespace {
 constexpr int kInitialWidth = 704;
 constexpr int kInitialHeight = 576;
 constexpr int kArrowCursor = 1;
 constexpr int kWaitCursor = 4;
+// The GUI library's codes: Return and Escape are their ASCII codes, the
+// keypad's Enter has one of its own.
+constexpr int kReturnKeyCode = 13;
+constexpr int kEscapeKeyCode = 27;
+constexpr int kNumpadEnterKeyCode = 370;
 
 // The toolkit demo: the start screen's buttons with the demo's controls
 // above them, for checking the toolkit in the real program.
@@ -65,6 +72,7 @@ void resizeHandler() {
     if (uiBusy)
         return;
     uiBusy = 1;
+    setPixelScale(tkCanvasScale());
     setScreenSize(tkCanvasWidth(), tkCanvasHeight());
     uiBusy = 0;
     tkUpdateCanvas();
@@ -91,7 +99,22 @@ void timerHandler() {
     uiBusy = 0;
 }
 
-void keyDownHandler() { screen->keyPressed(tkKeyCode() & 0xff); }
+int toolkitKey(int keyCode) {
+    if (keyCode == kReturnKeyCode || keyCode == kNumpadEnterKeyCode)
+        return kKeyEnter;
+    if (keyCode == kEscapeKeyCode)
+        return kKeyEscape;
+    return 0;
+}
+
+void keyDownHandler() {
+    // Enter and Escape press the frontmost dialog's default or close button;
+    // modifiers make them something else.
+    const int key = toolkitKey(tkKeyCode());
+    if (key && tkKeyModifiers() == 0 && pressKey(key))
+        printf("Key %s pressed\n", key == kKeyEnter ? "Enter" : "Escape");
+    screen->keyPressed(tkKeyCode() & 0xff);
+}
 
 void filesDroppedHandler() {
     if (const char* path = tkFirstDroppedFile())

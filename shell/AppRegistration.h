@@ -27,5 +27,9 @@ void pointerMoveHandler();
 void resizeHandler();
 void idleHandler();
 void timerHandler();
+// Enter (either key) and Escape without modifiers go to the toolkit's key
+// dispatch first; every key then reaches the screen.
 void keyDownHandler();
+// The toolkit key for a GUI library key code, 0 for the keys it ignores.
+int toolkitKey(int keyCode);
 void filesDroppedHandler();

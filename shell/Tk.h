@@ -29,8 +29,15 @@ void tkRegisterAbout(TkHandler handler);
 int tkPointerX();
 int tkPointerY();
 int tkKeyCode();
+// Modifier keys held at the last key-down: sums of the values below.
+enum : int { kTkModifierControl = 1, kTkModifierShift = 2, kTkModifierAlt = 4 };
+int tkKeyModifiers();
 int tkCanvasWidth();
 int tkCanvasHeight();
+// Device pixels per canvas unit: the desktop's whole scale factor, 1 on an
+// ordinary screen. Pointer positions and the canvas size are in units; the
+// canvas's GL drawing buffer is its size times this.
+int tkCanvasScale();
 const char* tkFirstDroppedFile();
 
 // Window requests: the frame title, invalidating the whole canvas, and

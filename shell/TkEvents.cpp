@@ -12,8 +12,10 @@ TkHandler slots[kTkSlotCount] = {doNothing, doNothing, doNothing, doNothing, doN
 int pointerXValue = 0;
 int pointerYValue = 0;
 int keyCodeValue = 0;
+int keyModifiersValue = 0;
 int canvasWidthValue = 0;
 int canvasHeightValue = 0;
+int canvasScaleValue = 1;
 std::vector<std::string> droppedFiles;
 
 void store(TkSlot slot, TkHandler handler) { slots[int(slot)] = handler ? handler : doNothing; }
@@ -44,8 +46,10 @@ bool tkIsRegistered(TkSlot slot) { return slots[int(slot)] != doNothing; }
 int tkPointerX() { return pointerXValue; }
 int tkPointerY() { return pointerYValue; }
 int tkKeyCode() { return keyCodeValue; }
+int tkKeyModifiers() { return keyModifiersValue; }
 int tkCanvasWidth() { return canvasWidthValue; }
 int tkCanvasHeight() { return canvasHeightValue; }
+int tkCanvasScale() { return canvasScaleValue; }
 const char* tkFirstDroppedFile() { return droppedFiles.empty() ? nullptr : droppedFiles.front().c_str(); }
 
 void tkTimerNotified() {
@@ -66,14 +70,16 @@ void tkMouseEvent(TkMouse kind, int x, int y, bool anyButtonHeld) {
     }
 }
 
-void tkKeyDownEvent(int keyCode) {
+void tkKeyDownEvent(int keyCode, int modifiers) {
     keyCodeValue = keyCode;
+    keyModifiersValue = modifiers;
     tkFire(TkSlot::keyDown);
 }
 
-void tkStoreCanvasSize(int w, int h) {
+void tkStoreCanvasSize(int w, int h, int scale) {
     canvasWidthValue = w;
     canvasHeightValue = h;
+    canvasScaleValue = scale < 1 ? 1 : scale;
 }
 
 void tkFilesDropped(const std::vector<std::string>& paths) {

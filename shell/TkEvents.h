@@ -39,6 +39,6 @@ void tkTimerNotified();
 // stored position.
 enum class TkMouse { leftDown, leftUp, rightDown, rightUp, move, other };
 void tkMouseEvent(TkMouse kind, int x, int y, bool anyButtonHeld);
-void tkKeyDownEvent(int keyCode);
-void tkStoreCanvasSize(int w, int h);
+void tkKeyDownEvent(int keyCode, int modifiers = 0);
+void tkStoreCanvasSize(int w, int h, int scale = 1);
 void tkFilesDropped(const std::vector<std::string>& paths);

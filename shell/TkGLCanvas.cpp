@@ -4,6 +4,8 @@
 #include "shell/TkEvents.h"
 
 #include <GL/gl.h>
+#include <algorithm>
+#include <cmath>
 #include <wx/dcclient.h>
 
 wxBEGIN_EVENT_TABLE(TkGLCanvas, wxGLCanvas)
@@ -38,8 +40,11 @@ TkGLCanvas::~TkGLCanvas() = default;
 
 void TkGLCanvas::onSize(wxSizeEvent& event) {
     event.Skip();
+    // The client size counts the desktop's units; on a dense screen the GL
+    // buffer behind it has scale times as many pixels each way.
     const wxSize size = GetClientSize();
-    tkStoreCanvasSize(size.GetWidth(), size.GetHeight());
+    const int scale = std::max(1, int(std::lround(GetContentScaleFactor())));
+    tkStoreCanvasSize(size.GetWidth(), size.GetHeight(), scale);
     // Making the context current needs a realised window.
     if (!context || !IsShownOnScreen())
         return;
@@ -47,7 +52,7 @@ void TkGLCanvas::onSize(wxSizeEvent& event) {
     if (tkIsRegistered(TkSlot::resize))
         tkFire(TkSlot::resize);
     else
-        glViewport(0, 0, size.GetWidth(), size.GetHeight());
+        glViewport(0, 0, size.GetWidth() * scale, size.GetHeight() * scale);
 }
 
 void TkGLCanvas::paintNow() {
@@ -107,4 +112,13 @@ void TkGLCanvas::onMouse(wxMouseEvent& event) {
     tkMouseEvent(kind, event.GetX(), event.GetY(), event.Dragging());
 }
 
-void TkGLCanvas::onKeyDown(wxKeyEvent& event) { tkKeyDownEvent(event.GetKeyCode()); }
+void TkGLCanvas::onKeyDown(wxKeyEvent& event) {
+    int modifiers = 0;
+    if (event.ControlDown())
+        modifiers |= kTkModifierControl;
+    if (event.ShiftDown())
+        modifiers |= kTkModifierShift;
+    if (event.AltDown())
+        modifiers |= kTkModifierAlt;
+    tkKeyDownEvent(event.GetKeyCode(), modifiers);
+}

@@ -377,7 +377,7 @@ void Viewer::draw() {
 
     prepare();
 
-    glViewport(pixelX(), screenHeight - pixelY() - h, w, h);
+    setUnitViewport(pixelX(), screenHeight - pixelY() - h, w, h);
     background.setX(pixelX());
     background.setY(pixelY());
     background.setWidth(w);
@@ -411,7 +411,7 @@ void Viewer::draw() {
     glDisable(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, 0);
     SGroup::draw();
-    glViewport(0, 0, screenWidth, screenHeight);
+    setUnitViewport(0, 0, screenWidth, screenHeight);
 }
 
 bool zoomInStep(SCore*) {

@@ -7,13 +7,32 @@
 
 #include <GL/gl.h>
 
+void setUnitViewport(int x, int y, int w, int h) {
+    const int s = pixelScale();
+    glViewport(x * s, y * s, w * s, h * s);
+}
+
+void setUnitScissor(int x, int y, int w, int h) {
+    const int s = pixelScale();
+    glScissor(x * s, y * s, w * s, h * s);
+}
+
+void getUnitViewport(int viewport[4]) {
+    GLint device[4];
+    glGetIntegerv(GL_VIEWPORT, device);
+    const int s = pixelScale();
+    for (int i = 0; i < 4; ++i)
+        viewport[i] = device[i] / s;
+}
+
 void drawAll() {
     if (screenWidth == 0 || screenHeight == 0)
         return;
     GLint viewport[4];
     glGetIntegerv(GL_VIEWPORT, viewport);
-    if (viewport[0] != 0 || viewport[1] != 0 || viewport[2] != screenWidth || viewport[3] != screenHeight)
-        glViewport(0, 0, screenWidth, screenHeight);
+    const int s = pixelScale();
+    if (viewport[0] != 0 || viewport[1] != 0 || viewport[2] != screenWidth * s || viewport[3] != screenHeight * s)
+        glViewport(0, 0, screenWidth * s, screenHeight * s);
     SGroup* root = rootGroup();
     if (root->children.empty()) {
         for (SGroup* g : {modalGroup(), topGroup(), root})
@@ -38,8 +57,10 @@ void SWidget::draw() {
 
     TextureCache::bindTexture(bitmap);
     glDisable(GL_DEPTH_TEST);
-    GLint viewport[4];
-    glGetIntegerv(GL_VIEWPORT, viewport);
+    // The projection counts drawing-area units, so a dense screen shows the
+    // same layout with every unit pixelScale device pixels wide.
+    int viewport[4];
+    getUnitViewport(viewport);
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
     glLoadIdentity();

@@ -44,6 +44,20 @@ void setScreenSize(int w, int h) {
     requestRedraw();
 }
 
+namespace {
+int pixelScaleValue = 1;
+}
+
+void setPixelScale(int scale) {
+    if (scale < 1)
+        scale = 1;
+    if (scale != pixelScaleValue)
+        requestRedraw();
+    pixelScaleValue = scale;
+}
+
+int pixelScale() { return pixelScaleValue; }
+
 void requestRedraw() { needsRedraw = true; }
 
 bool takeRedrawRequest() {
@@ -191,6 +205,7 @@ void resetToolkitForTesting() {
     mouseButtonDown = false;
     pressedWidget = nullptr;
     hoveredWidget = nullptr;
+    pixelScaleValue = 1;
     animators.clear();
     for (NamedGroup* g : {&root, &modal, &top}) {
         g->children.clear();

@@ -45,12 +45,29 @@ SGroup* topGroup();
 
 // Stores the drawing-area size and requests a redraw.
 void setScreenSize(int w, int h);
+
+// Device pixels per drawing-area unit: 1 on an ordinary screen, the
+// desktop's whole scale factor on a dense one. Layout, hit tests and pointer
+// positions stay in drawing-area units whatever it is; only GL's viewport,
+// scissor and read-back rectangles count device pixels. Values below 1
+// count as 1; a change requests a redraw.
+void setPixelScale(int scale);
+int pixelScale();
+
+// GL helpers taking drawing-area units (x, y from the bottom-left, as GL
+// counts them): set the viewport or scissor box to the rectangle times
+// pixelScale, and read the current viewport back divided by it. They need a
+// current GL context.
+void setUnitViewport(int x, int y, int w, int h);
+void setUnitScissor(int x, int y, int w, int h);
+void getUnitViewport(int viewport[4]);
 void requestRedraw();
 // Returns whether a redraw was requested and clears the request.
 bool takeRedrawRequest();
 
-// Draws the whole tree into the current GL context. Does nothing while the
-// drawing area is 0 x 0. The first call links "modal" and "top" into "root".
+// Draws the whole tree into the current GL context, whose viewport it sets
+// to the drawing area times pixelScale. Does nothing while the drawing area
+// is 0 x 0. The first call links "modal" and "top" into "root".
 void drawAll();
 
 // Pointer dispatch in drawing-area pixels. mouseDown: true when a widget

@@ -531,7 +531,7 @@ bool Manipulator::layoutHandles() {
 void Manipulator::draw() {
     if (effectiveOpacity() == 0)
         return;
-    glGetIntegerv(GL_VIEWPORT, viewport);
+    getUnitViewport(viewport);
     glGetDoublev(GL_PROJECTION_MATRIX, projectionMatrix);
     glGetDoublev(GL_MODELVIEW_MATRIX, modelViewMatrix);
     if (!layoutHandles())

@@ -298,7 +298,7 @@ bool Manipulator2D::layoutHandles() {
 void Manipulator2D::draw() {
     if (effectiveOpacity() == 0)
         return;
-    glGetIntegerv(GL_VIEWPORT, viewport);
+    getUnitViewport(viewport);
     glGetDoublev(GL_PROJECTION_MATRIX, projectionMatrix);
     glGetDoublev(GL_MODELVIEW_MATRIX, modelViewMatrix);
     if (!layoutHandles())

@@ -234,7 +234,7 @@ void FaceCreator::draw() {
     if (effectiveOpacity() == 1.0)
         drawPhotoView();
 
-    glViewport(0, 0, screenWidth, screenHeight);
+    setUnitViewport(0, 0, screenWidth, screenHeight);
     buttonRow.draw();
     SCore* extras[] = {&mirrorButton,   &loadButton,     brightnessSlider, &brightnessLabel,
                        contrastSlider,  &contrastLabel,  &flashLabel,      flashSlider};

@@ -3,6 +3,7 @@
 #include "OffscreenGL.h"
 #include "shell/Tk.h"
 #include "shell/TkEvents.h"
+#include "widgets/KeyDispatch.h"
 #include "widgets/SWidgets.h"
 
 #include <gtest/gtest.h>
@@ -42,6 +43,20 @@ TEST_F(Handlers, ResizeWhileBusyKeepsTheToolkitSize) {
     EXPECT_EQ(uiBusy, 0);
 }
 
+TEST_F(Handlers, ResizeKeepsUnitsAndTakesTheScreensScale) {
+    struct Case { int w, h, scale; int expectedScale; };
+    const Case cases[] = {{704, 576, 2, 2}, {800, 600, 1, 1}, {704, 576, 3, 3}, {704, 576, 0, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scale);
+        tkStoreCanvasSize(c.w, c.h, c.scale);
+        resizeHandler();
+        EXPECT_EQ(screenWidth, c.w);
+        EXPECT_EQ(screenHeight, c.h);
+        EXPECT_EQ(pixelScale(), c.expectedScale);
+    }
+    tkStoreCanvasSize(0, 0);
+}
+
 TEST_F(Handlers, TimerAndIdleStepOnlyWhenNotBusy) {
     SWidget w;
     addAnimator(&w, countTicks, false);
@@ -59,6 +74,38 @@ TEST_F(Handlers, TimerAndIdleStepOnlyWhenNotBusy) {
     EXPECT_EQ(ticks, 2);
     EXPECT_FALSE(needsRedraw);
     EXPECT_EQ(uiBusy, 0);
+}
+
+TEST_F(Handlers, EnterAndEscapeKeysPressTheDialogsButtons) {
+    setScreenSize(200, 100);
+    SGroup dialog;
+    SWidget ok, close;
+    static std::string pressed;
+    for (SWidget* b : {&ok, &close}) {
+        dialog.add(b);
+        b->callbacks.push_back([](SWidget* w, int) { pressed += w->name; });
+    }
+    ok.name = "ok";
+    close.name = "close";
+    setKeyButton(&dialog, &ok, kKeyEnter);
+    setKeyButton(&dialog, &close, kKeyEscape);
+    modalGroup()->add(&dialog);
+    struct Case {
+        int keyCode;  // the GUI library's
+        int modifiers;
+        const char* pressed;
+    };
+    const Case cases[] = {
+        {13, 0, "ok"},    {370, 0, "ok"}, {27, 0, "close"}, {13, kTkModifierControl, ""},
+        {27, kTkModifierShift, ""}, {'Z', kTkModifierControl, ""}, {32, 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.keyCode << " with " << c.modifiers);
+        pressed.clear();
+        tkKeyDownEvent(c.keyCode, c.modifiers);
+        keyDownHandler();
+        EXPECT_EQ(pressed, c.pressed);
+    }
 }
 
 TEST_F(Handlers, PointerHandlersUseTheStoredPosition) {

@@ -175,3 +175,42 @@ TEST_F(Draw, DrawAllDoesNothingWithoutADrawingArea) {
 }
 
 } // namespace
+
+// On a dense screen the GL buffer has pixelScale device pixels per unit each
+// way; the same layout fills all of it, every unit scale pixels wide.
+TEST(DrawScaled, LayoutInUnitsFillsTheDeviceBuffer) {
+    for (int scale : {1, 2, 3}) {
+        SCOPED_TRACE(scale);
+        OffscreenGL gl(kW * scale, kH * scale);
+        ASSERT_TRUE(gl.isOk()) << "no offscreen GL context";
+        resetToolkitForTesting();
+        setScreenSize(kW, kH);
+        setPixelScale(scale);
+        gl.clear(1, 1, 1);
+        Bitmap image = redOverBlue();
+        SWidget w;
+        w.normalBitmap = &image;
+        w.setX(10);
+        w.setY(10);
+        w.setWidth(20);
+        w.setHeight(20);
+        topGroup()->add(&w);
+        drawAll();
+
+        int viewport[4];
+        getUnitViewport(viewport);
+        EXPECT_EQ(viewport[2], kW);
+        EXPECT_EQ(viewport[3], kH);
+        struct Probe { int x, y; int r, g, b; };  // in units
+        const Probe probes[] = {{12, 12, 255, 0, 0},   {27, 12, 255, 0, 0},   {12, 27, 0, 0, 255},
+                                {27, 27, 0, 0, 255},   {8, 20, 255, 255, 255}, {32, 20, 255, 255, 255},
+                                {20, 8, 255, 255, 255}, {20, 32, 255, 255, 255}, {60, 44, 255, 255, 255}};
+        for (const Probe& p : probes) {
+            SCOPED_TRACE(testing::Message() << "unit " << p.x << "," << p.y);
+            const OffscreenGL::Pixel got = gl.pixel(p.x * scale + scale / 2, p.y * scale + scale / 2);
+            EXPECT_TRUE(nearColour(got, p.r, p.g, p.b, kTolerance))
+                << "got " << int(got.r) << "," << int(got.g) << "," << int(got.b);
+        }
+        resetToolkitForTesting();
+    }
+}
