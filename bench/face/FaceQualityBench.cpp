@@ -7,6 +7,7 @@
 // over the face (forehead to chin, ear to ear, above the neck fade).
 #include "face/texture/Atlas.h"
 #include "face/fitting/HeadFit.h"
+#include "face/fitting/TexturedMeshDraw.h"
 #include "images/Bitmap.h"
 #include "tools/FaceRun.h"
 #include "tools/SyntheticHead.h"

@@ -151,7 +151,7 @@ int main() {
     st.frontPhotoPresent = true;
     st.step = kStepFrontOutline;
     bindPhotoTexture("image_front.bmp");
-    runFitStepSetup(kStepFrontOutline);
+    fitFrontOutline();
 
     // Grab handle 4 and pull it in and out through the pointer path.
     double handleX, handleY;

@@ -1,7 +1,7 @@
 #include "face/alignment/FaceManipulator.h"
 
 #include "face/wizard/FaceState.h"
-#include "face/wizard/FitSteps.h"
+#include "face/wizard/FaceSteps.h"
 #include "face/fitting/HeadFit.h"
 #include "face/fitting/Landmarks.h"
 #include "images/Bitmap.h"

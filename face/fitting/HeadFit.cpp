@@ -1,8 +1,8 @@
 #include "face/fitting/HeadFit.h"
 
-#include "face/fitting/Landmarks.h"
-
-#include <GL/gl.h>
+#include "face/fitting/LandmarkState.h"
+#include "face/fitting/OutlineDeform.h"
+#include "geometry/Angles.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,25 +10,7 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr double kGenericDrop = -0.09;
-
-// Rounding can push a normalised coordinate just past +-1, where arccos has
-// no value.
-double clampedAcos(double c) {
-    return std::acos(std::min(1.0, std::max(-1.0, c)));
-}
-
-// Linear interpolation of a closed ring of 20 factors at s in [0, 20]; an s
-// of exactly 20 (an angle that rounds up to a full turn) is the start again.
-double ringFactor(const double factors[kOutlineHandles], double s) {
-    if (!(s >= 0 && s < kOutlineHandles))
-        s = 0;
-    const int k = static_cast<int>(std::floor(s));
-    const double current = factors[k];
-    const double next = factors[k + 1 == kOutlineHandles ? 0 : k + 1];
-    return current + (next - current) * (s - k);
-}
 
 void swapXZ(std::vector<Point>& points) {
     for (Point& p : points)
@@ -196,41 +178,6 @@ void computeEarAnchor(HeadFitState& fit) {
     Point lo, hi;
     Mesh::boundingBox(fit.fittedEars.vertices, lo, hi);
     fit.earAnchor = Point((double(lo.x) + hi.x) * 0.5, (double(lo.y) + hi.y) * 0.5, (double(lo.z) + hi.z) * 0.5);
-}
-
-// phi is the angle clockwise from +x (y up), from the arccos of the
-// normalised x; the 20 factors sit at equal steps of phi.
-void frontOutlineDeform(const LandmarkState& marks, double& x, double& y) {
-    const double r = std::sqrt(x * x + y * y);
-    if (r != 0) {
-        x /= r;
-        y /= r;
-    }
-    const double alpha = clampedAcos(x);
-    double phi = y >= 0 ? -alpha : alpha;
-    while (phi < 0)
-        phi += 2 * kPi;
-    while (phi >= 2 * kPi)
-        phi -= 2 * kPi;
-    const double factor = ringFactor(marks.outlineFactor, phi * 20 / (2 * kPi));
-    x = x * factor * r;
-    y = y * factor * r;
-}
-
-// beta is the angle counter-clockwise from +x about the side centre.
-void sideOutlineDeform(const LandmarkState& marks, double& x, double& y) {
-    const Point& c = marks.sideCentre;
-    const double rx = x - c.x, ry = y - c.y;
-    const double a = std::sqrt(rx * rx + ry * ry);
-    if (a == 0)
-        return;
-    const double nx = rx / a, ny = ry / a;
-    double beta = clampedAcos(nx);
-    if (ny < 0)
-        beta = 2 * kPi - beta;
-    const double e = ringFactor(marks.sideOutlineFactor, beta * 20 / (2 * kPi));
-    x = c.x + e * a * nx;
-    y = c.y + e * a * ny;
 }
 
 void computeFrontTextureCoordinates(Mesh& mesh, const LandmarkState& marks) {
@@ -403,61 +350,4 @@ void joinEars(HeadFitState& fit, const LandmarkState& marks) {
 void joinEarsFront(HeadFitState& fit, const LandmarkState& marks) {
     joinEars(fit, marks);
     computeFrontTextureCoordinates(fit.workingHead, marks);
-}
-
-void wrapFaceU(const float u[3], double wrapped[3]) {
-    for (int j = 0; j < 3; ++j) {
-        double w = double(u[j]) - std::floor(double(u[j]));
-        if (!(w >= 0 && w < 1))  // rounding up to 1, or a value with no place at all
-            w = 0;
-        wrapped[j] = w;
-    }
-    const double spread =
-        std::fabs(wrapped[0] - wrapped[1]) + std::fabs(wrapped[1] - wrapped[2]) + std::fabs(wrapped[2] - wrapped[0]);
-    if (spread > 1)
-        wrapped[1] = wrapped[2] = wrapped[0];
-}
-
-void drawTexturedMesh(const Mesh& mesh) {
-    const std::size_t n = mesh.vertices.size();
-    const std::vector<Point>& tc = mesh.textureCoordinates;
-    glEnable(GL_DEPTH_TEST);
-    glEnable(GL_TEXTURE_2D);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
-    glColor3f(1, 1, 1);
-    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-    glBegin(GL_TRIANGLES);
-    for (std::size_t t = 0; t < mesh.triangles.size(); ++t) {
-        const Triangle& tri = mesh.triangles[t];
-        if (tri.v[0] >= n || tri.v[1] >= n || tri.v[2] >= n)
-            continue;
-        float u[3] = {0, 0, 0}, v[3] = {0, 0, 0};
-        if (3 * t + 2 < tc.size())
-            for (int j = 0; j < 3; ++j) {
-                u[j] = tc[3 * t + j].x;
-                v[j] = tc[3 * t + j].y;
-            }
-        double wrapped[3];
-        wrapFaceU(u, wrapped);
-        for (int j = 0; j < 3; ++j) {
-            const Point& p = mesh.vertices[tri.v[j]];
-            glTexCoord2d(wrapped[j], v[j]);
-            glVertex3f(p.x, p.y, p.z);
-        }
-    }
-    glEnd();
-}
-
-void setPhotoProjection(double slide) {
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(-1 + 3 * slide, 1 + 3 * slide, -1, 1, -4, 4);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glTranslated(0, 0, 2);
-}
-
-void drawPreview(const HeadFitState& fit, double slide) {
-    setPhotoProjection(slide);
-    drawTexturedMesh(fit.workingHead);
 }

@@ -1,18 +1,19 @@
 #pragma once
 
 // Head fitting: deforms the generic head to the outline, features and side
-// profile set on the photos, places and joins the ears, gives the mesh the
-// texture coordinates under which a photo covers it, and draws it textured.
+// profile set on the photos, places and joins the ears and gives the mesh the
+// texture coordinates under which a photo covers it. Pure maths, no GL: the
+// drawing of a fitted head is in TexturedMeshDraw.h.
 //
 // Every transformation reads the float vertices, computes in double and
 // rounds to float once when it stores a result. No procedure reports an
 // error: empty meshes give empty results, and no vertex, texture coordinate
 // or weight becomes NaN or infinite.
 
+#include "face/fitting/LandmarkState.h"
+#include "face/fitting/OutlineDeform.h"
 #include "geometry/Mesh.h"
 #include "geometry/Point.h"
-
-struct LandmarkState;
 
 constexpr int kOutlinePolygonPoints = 18;
 
@@ -57,12 +58,6 @@ void loadGenericMeshes(HeadFitState& fit, const char* modelsFolder);
 // earAnchor = centre of the fitted ears' bounding box ((0, 0, 0) when empty).
 void computeEarAnchor(HeadFitState& fit);
 
-// The front radial deformation of one point: (x, y) moves along its
-// direction from the origin by the outline factor interpolated at its angle.
-void frontOutlineDeform(const LandmarkState& marks, double& x, double& y);
-// The side radial deformation of one side-frame point about the side centre.
-void sideOutlineDeform(const LandmarkState& marks, double& x, double& y);
-
 // Texture coordinates under which the front photo (front alignment, faces
 // wholly behind z = 0 get (0, 0)) or the side photo (side frame, side
 // alignment) covers mesh: one (u, v, 0) per face corner, replacing the list.
@@ -90,18 +85,3 @@ void placeEars(HeadFitState& fit, const LandmarkState& marks);
 // the working head. Ear triangles past 16-bit indices are left out.
 void joinEars(HeadFitState& fit, const LandmarkState& marks);
 void joinEarsFront(HeadFitState& fit, const LandmarkState& marks);
-
-// Draws mesh as textured triangles with the bound texture, depth test on,
-// colour white. u is wrapped into [0, 1); a face whose wrapped u values lie
-// more than 1 apart in sum (it crosses the seam) takes its first corner's u.
-// Corners without a texture coordinate use (0, 0).
-void drawTexturedMesh(const Mesh& mesh);
-// The wrapped u values drawTexturedMesh gives the three corners of a face.
-void wrapFaceU(const float u[3], double wrapped[3]);
-
-// The photo projection of the photo steps: x from -1 + 3 slide to 1 + 3 slide,
-// y -1..1, depth -4..4, model-view moved by (0, 0, 2).
-void setPhotoProjection(double slide);
-// The preview of the auto-pass steps: the working head drawn textured, not
-// rotated, in the photo projection. The caller has bound the photo.
-void drawPreview(const HeadFitState& fit, double slide);

@@ -1,10 +1,9 @@
 #include "face/fitting/Landmarks.h"
 
-#include "face/fitting/HeadFit.h"
+#include "face/fitting/OutlineDeform.h"
+#include "geometry/Angles.h"
 #include "geometry/Mesh.h"
 #include "images/Bitmap.h"
-
-#include <GL/gl.h>
 
 #include <algorithm>
 #include <cassert>
@@ -12,26 +11,6 @@
 #include <cstring>
 
 namespace {
-
-constexpr double kPi = 3.14159265358979323846;
-
-// Ends of the outline anchors on the image-left side, from the first one
-// below the top of the head down to the chin; the right side mirrors them.
-const double kOutlineEnds[9][2] = {
-    {-0.107345, 0.432203}, {-0.189266, 0.384181}, {-0.251412, 0.313559},
-    {-0.268, 0.199},       {-0.268, 0.089},       {-0.257062, -0.00564972},
-    {-0.234463, -0.10452}, {-0.172316, -0.231638}, {0, -0.297},
-};
-
-FeatureSegment makeSegment(double sx, double sy, double ex, double ey, bool chained) {
-    FeatureSegment s;
-    s.sourceStart[0] = s.targetStart[0] = sx;
-    s.sourceStart[1] = s.targetStart[1] = sy;
-    s.sourceEnd[0] = s.targetEnd[0] = ex;
-    s.sourceEnd[1] = s.targetEnd[1] = ey;
-    s.chained = chained ? 1 : 0;
-    return s;
-}
 
 void deformPair(const LandmarkState& marks, double p[2]) {
     frontOutlineDeform(marks, p[0], p[1]);
@@ -79,135 +58,7 @@ int nearestHandle(int count, double px, double py, PositionOf positionOf) {
     return best;
 }
 
-void drawPhotoQuad(double slide) {
-    setPhotoProjection(slide);
-    glDisable(GL_DEPTH_TEST);
-    glEnable(GL_TEXTURE_2D);
-    glColor3f(1, 1, 1);
-    glBegin(GL_QUADS);
-    glTexCoord2d(0, 0);
-    glVertex2d(-1, 1);
-    glTexCoord2d(1, 0);
-    glVertex2d(1, 1);
-    glTexCoord2d(1, 1);
-    glVertex2d(1, -1);
-    glTexCoord2d(0, 1);
-    glVertex2d(-1, -1);
-    glEnd();
-}
-
-void bindImage(const PhotoViewContext& view, const char* name) {
-    if (view.bindImage)
-        view.bindImage(name);
-}
-
-void restoreState() {
-    glEnable(GL_DEPTH_TEST);
-    glColor3f(1, 1, 1);
-    glEnable(GL_TEXTURE_2D);
-    glPointSize(1);
-}
-
-void drawStep13(const LandmarkState& marks, const HeadFitState& fit, const PhotoViewContext& view) {
-    bindImage(view, "image_front.bmp");
-    drawPhotoQuad(view.slide);
-    glDisable(GL_TEXTURE_2D);
-    drawHiddenLineOverlay(fit.workingHead, false, &marks.frontAlignment, 1.0f, 0.5f);
-
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_TEXTURE_2D);
-    glColor3f(0.3f, 0.6f, 1.0f);
-    glBegin(GL_LINES);
-    for (int j = 0; j < kEditableFeatures; ++j) {
-        const FeatureSegment& f = marks.features[j];
-        double x, y;
-        marks.frontAlignment.toPhoto(f.targetStart[0], f.targetStart[1], x, y);
-        glVertex2d(x, y);
-        marks.frontAlignment.toPhoto(f.targetEnd[0], f.targetEnd[1], x, y);
-        glVertex2d(x, y);
-    }
-    glEnd();
-
-    bindImage(view, "handle2.bmp");
-    for (int j = 0; j < kEditableFeatures; ++j) {
-        const FeatureSegment& f = marks.features[j];
-        const double* ends[2] = {f.targetStart, f.targetEnd};
-        for (const double* end : ends) {
-            double x, y, px, py;
-            marks.frontAlignment.toPhoto(end[0], end[1], x, y);
-            photoToPixel(x, y, view.width, view.height, px, py);
-            drawHandleAt(px, py, view);
-        }
-    }
-    restoreState();
-}
-
 }  // namespace
-
-const double kDefaultOutlineRadius[kOutlineHandles] = {
-    0.518, 0.507, 0.541, 0.578, 0.588, 0.592, 0.588, 0.578, 0.541, 0.507,
-    0.518, 0.566, 0.659, 0.796, 0.876, 0.885, 0.876, 0.796, 0.659, 0.566,
-};
-
-void Alignment::toPhoto(double x, double y, double& photoX, double& photoY) const {
-    const double a = angle * kPi / 180.0;
-    const double sx = x * scale, sy = y * scale;
-    photoX = sx * std::cos(a) - sy * std::sin(a) + offsetX;
-    photoY = sx * std::sin(a) + sy * std::cos(a) + offsetY;
-}
-
-void Alignment::fromPhoto(double photoX, double photoY, double& x, double& y) const {
-    assert(scale != 0 && "scale != 0");
-    const double a = -angle * kPi / 180.0;
-    const double dx = photoX - offsetX, dy = photoY - offsetY;
-    x = (dx * std::cos(a) - dy * std::sin(a)) / scale;
-    y = (dx * std::sin(a) + dy * std::cos(a)) / scale;
-}
-
-void defaultFeatureSegments(FeatureSegment out[kFeatureSegments]) {
-    out[0] = makeSegment(-0.146893, 0.0819209, -0.0536723, 0.0847458, false);
-    out[1] = makeSegment(0.146893, 0.0819209, 0.0536723, 0.0847458, false);
-    out[2] = makeSegment(-0.079096, -0.144068, 0, -0.144068, false);
-    out[3] = makeSegment(0, -0.144068, 0.079096, -0.144068, true);
-    for (int side = 0; side < 2; ++side) {
-        const double mirror = side == 0 ? 1 : -1;
-        const int first = 4 + 9 * side;
-        double startX = 0, startY = 0.446328;
-        for (int k = 0; k < 9; ++k) {
-            const double endX = mirror * kOutlineEnds[k][0], endY = kOutlineEnds[k][1];
-            out[first + k] = makeSegment(startX, startY, endX, endY, k > 0);
-            startX = endX;
-            startY = endY;
-        }
-    }
-}
-
-void LandmarkState::reset() {
-    frontAlignment = Alignment();
-    sideAlignment = Alignment();
-    for (int i = 0; i < kOutlineHandles; ++i) {
-        defaultRadius[i] = kDefaultOutlineRadius[i];
-        outlineFactor[i] = 1.0;
-        sideOutlinePoint[i] = Point();
-        sideOutlineFactor[i] = 1.0;
-    }
-    sideCentre = Point();
-    defaultFeatureSegments(defaultFeatures);
-    std::copy(defaultFeatures, defaultFeatures + kFeatureSegments, features);
-    grabbedOutlineHandle = -1;
-    grabbedFeatureEnd = -1;
-    notMovedSincePress = false;
-}
-
-void photoToPixel(double x, double y, int width, int height, double& px, double& py) {
-    px = width * (x + 1) / 2;
-    py = height * (1 - y) / 2;
-}
-
-void pixelToPhoto(double px, double py, int width, int height, double& x, double& y) {
-    x = 2 * px / width - 1;
-    y = 1 - 2 * py / height;
-}
 
 // Handle 0 lies to the right of the photo centre; the index runs clockwise on
 // the screen (y down), against the front angle.
@@ -281,7 +132,7 @@ bool isFeatureEdited(const FeatureSegment& s) {
            s.targetEnd[0] != s.sourceEnd[0] || s.targetEnd[1] != s.sourceEnd[1];
 }
 
-void refreshFeatures(LandmarkState& marks, HeadFitState& fit) {
+void refreshFeatures(LandmarkState& marks) {
     for (int j = 0; j < kFeatureSegments; ++j) {
         FeatureSegment& f = marks.features[j];
         const FeatureSegment& d = marks.defaultFeatures[j];
@@ -299,7 +150,6 @@ void refreshFeatures(LandmarkState& marks, HeadFitState& fit) {
             deformPair(marks, f.targetEnd);
         }
     }
-    refreshOutlinePolygon(fit, marks);
 }
 
 void pressFrontOutline(LandmarkState& marks, double px, double py, int width, int height, bool hasFrontPhoto) {
@@ -313,7 +163,7 @@ void pressFrontOutline(LandmarkState& marks, double px, double py, int width, in
 
 // The handle keeps its direction; only its distance from the photo centre
 // follows the pointer.
-bool moveFrontOutline(LandmarkState& marks, HeadFitState& fit, double px, double py, int width, int height) {
+bool moveFrontOutline(LandmarkState& marks, double px, double py, int width, int height) {
     const int i = marks.grabbedOutlineHandle;
     if (i < 0 || i >= kOutlineHandles)
         return false;
@@ -325,7 +175,6 @@ bool moveFrontOutline(LandmarkState& marks, HeadFitState& fit, double px, double
     if (unit == 0)
         return false;
     marks.outlineFactor[i] = std::sqrt(squaredDistance(px, py, kx, ky)) / unit;
-    frontFitOutline(fit, marks);
     return true;
 }
 
@@ -335,7 +184,7 @@ void pressSideOutline(LandmarkState& marks, double px, double py, int width, int
     });
 }
 
-bool moveSideOutline(LandmarkState& marks, HeadFitState& fit, double px, double py, int width, int height) {
+bool moveSideOutline(LandmarkState& marks, double px, double py, int width, int height) {
     const int i = marks.grabbedOutlineHandle;
     if (i < 0 || i >= kOutlineHandles)
         return false;
@@ -356,7 +205,6 @@ bool moveSideOutline(LandmarkState& marks, HeadFitState& fit, double px, double 
         g = std::sqrt(squaredDistance(projectionX, projectionY, c.x, c.y)) / length;
     }
     marks.sideOutlineFactor[i] = g;
-    sideFit(fit, marks);
     return true;
 }
 
@@ -404,12 +252,10 @@ bool moveFeature(LandmarkState& marks, double px, double py, int width, int heig
     return true;
 }
 
-bool releaseFeature(LandmarkState& marks, HeadFitState& fit) {
+bool releaseFeature(LandmarkState& marks) {
     const bool moved = marks.grabbedFeatureEnd >= 0 && !marks.notMovedSincePress;
     marks.grabbedFeatureEnd = -1;
     marks.notMovedSincePress = false;
-    if (moved)
-        frontFitFull(fit, marks);
     return moved;
 }
 
@@ -426,124 +272,3 @@ void buildHandleSprite(const char* path, Bitmap& out) {
     out.resize(kHandleSpriteSize, kHandleSpriteSize);
 }
 
-void drawHiddenLineOverlay(const Mesh& mesh, bool sideFrame, const Alignment* alignment, float depthGrey,
-                           float lineGrey) {
-    const std::size_t n = mesh.vertices.size();
-    std::vector<Point> placed(n);
-    for (std::size_t v = 0; v < n; ++v) {
-        Point p = mesh.vertices[v];
-        if (sideFrame)
-            std::swap(p.x, p.z);
-        if (alignment) {
-            double x, y;
-            alignment->toPhoto(p.x, p.y, x, y);
-            p.x = static_cast<float>(x);
-            p.y = static_cast<float>(y);
-        }
-        placed[v] = p;
-    }
-    auto valid = [n](const Triangle& t) { return t.v[0] < n && t.v[1] < n && t.v[2] < n; };
-
-    glEnable(GL_DEPTH_TEST);
-    glDisable(GL_TEXTURE_2D);
-    // Depth only, pushed slightly back: the lines of the near faces then pass
-    // the depth test and those of the far side fail it. (Pulled forward, the
-    // surface would hide the lines of the near faces too.)
-    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
-    glEnable(GL_POLYGON_OFFSET_FILL);
-    glPolygonOffset(1, 1);
-    glColor3f(depthGrey, depthGrey, depthGrey);
-    glBegin(GL_TRIANGLES);
-    for (const Triangle& t : mesh.triangles) {
-        if (!valid(t))
-            continue;
-        for (int j = 0; j < 3; ++j)
-            glVertex3f(placed[t.v[j]].x, placed[t.v[j]].y, placed[t.v[j]].z);
-    }
-    glEnd();
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    glDisable(GL_POLYGON_OFFSET_FILL);
-
-    glLineWidth(3);
-    glColor3f(lineGrey, lineGrey, lineGrey);
-    for (const Triangle& t : mesh.triangles) {
-        if (!valid(t))
-            continue;
-        glBegin(GL_LINE_LOOP);
-        for (int j = 0; j < 3; ++j)
-            glVertex3f(placed[t.v[j]].x, placed[t.v[j]].y, placed[t.v[j]].z);
-        glEnd();
-    }
-    glLineWidth(1);
-}
-
-void drawHandleAt(double px, double py, const PhotoViewContext& view) {
-    const double shift = 3 * view.slide * view.width;
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    glOrtho(shift, view.width + shift, view.height, 0, -1, 1);
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
-
-    glDisable(GL_DEPTH_TEST);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glEnable(GL_TEXTURE_2D);
-    glColor3f(1, 1, 1);
-    const int left = static_cast<int>(px) - kHandleSpriteSize / 2;
-    const int top = static_cast<int>(py) - kHandleSpriteSize / 2;
-    glBegin(GL_QUADS);
-    glTexCoord2d(0, 0);
-    glVertex2i(left, top);
-    glTexCoord2d(1, 0);
-    glVertex2i(left + kHandleSpriteSize, top);
-    glTexCoord2d(1, 1);
-    glVertex2i(left + kHandleSpriteSize, top + kHandleSpriteSize);
-    glTexCoord2d(0, 1);
-    glVertex2i(left, top + kHandleSpriteSize);
-    glEnd();
-    glDisable(GL_BLEND);
-
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
-    glPopMatrix();
-}
-
-void drawPhotoStep(const LandmarkState& marks, const HeadFitState& fit, const PhotoViewContext& view) {
-    const int step = view.step;
-    if (step == 13) {
-        drawStep13(marks, fit, view);
-        return;
-    }
-    // The handles go through the same texture as the photo, so a redraw of a
-    // step with handles binds its photo again rather than trusting the step
-    // entry's binding.
-    bindImage(view, step == 10 || step == 12 ? "image_front.bmp" : "image_side.bmp");
-    drawPhotoQuad(view.slide);
-    glDisable(GL_TEXTURE_2D);
-    setPhotoProjection(view.slide);
-
-    const bool sideFrame = step == 20 || step == 22 || step == 23;
-    const Alignment& alignment = step == 10 || step == 12 ? marks.frontAlignment : marks.sideAlignment;
-    const bool hidden = (step == 10 && !view.hasFrontPhoto) || (step == 20 && !view.hasSidePhoto);
-    if (!hidden)
-        drawHiddenLineOverlay(fit.workingHead, sideFrame, &alignment, 1.0f, 0.5f);
-    if (step == 23)
-        drawHiddenLineOverlay(fit.sidePlacedHead, false, nullptr, 0.5f, 0.0f);
-
-    if ((step == 12 && view.hasFrontPhoto) || step == 22) {
-        bindImage(view, "handle2.bmp");
-        for (int i = 0; i < kOutlineHandles; ++i) {
-            double px, py;
-            if (step == 12)
-                frontHandlePosition(marks, i, view.width, view.height, px, py);
-            else
-                sideHandlePosition(marks, i, view.width, view.height, px, py);
-            drawHandleAt(px, py, view);
-        }
-    }
-    restoreState();
-}

@@ -1,16 +1,12 @@
-// The photo view: the square in which every step of the face creator draws.
-#include "face/wizard/FaceState.h"
-#include "face/wizard/FaceSteps.h"
-#include "face/texture/FaceTexture.h"
-#include "face/wizard/FitSteps.h"
+#include "face/photos/PhotoView.h"
+
+#include "face/fitting/PhotoFrameDraw.h"
 #include "face/photos/PhotoTexture.h"
+#include "face/wizard/FaceState.h"
 
 #include <GL/gl.h>
 
-namespace {
-
-// The composed atlas, flat over the whole view.
-void drawBoundImageFlat() {
+void drawComposedAtlas() {
     usePhotoTexture();
     glDisable(GL_DEPTH_TEST);
     glMatrixMode(GL_PROJECTION);
@@ -38,36 +34,13 @@ void drawBoundImageFlat() {
     glEnable(GL_DEPTH_TEST);
 }
 
-}  // namespace
-
 void drawPhotoQuad() {
-    const double s = faceState().slide.position;
     usePhotoTexture();
-    glDisable(GL_DEPTH_TEST);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(-1 + 3 * s, 1 + 3 * s, -1, 1, -4, 4);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glTranslated(0, 0, 2);
-    glColor4f(1, 1, 1, 1);
-    // Texture row 0 is the image's top row.
-    glBegin(GL_QUADS);
-    glTexCoord2d(0, 0);
-    glVertex2d(-1, 1);
-    glTexCoord2d(1, 0);
-    glVertex2d(1, 1);
-    glTexCoord2d(1, 1);
-    glVertex2d(1, -1);
-    glTexCoord2d(0, 1);
-    glVertex2d(-1, -1);
-    glEnd();
+    drawPhotoQuad(faceState().slide.position);
 }
 
-void drawPhotoView() {
-    FaceState& st = faceState();
-    st.redrawRequest = false;
-
+void beginPhotoView() {
+    const FaceState& st = faceState();
     // GL counts viewport rows from the bottom of the canvas.
     glViewport(st.view.left, st.canvasHeight - st.view.top - st.view.height, st.view.width, st.view.height);
     glClear(GL_DEPTH_BUFFER_BIT);
@@ -79,37 +52,10 @@ void drawPhotoView() {
     glPushMatrix();
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
+}
 
-    switch (st.step) {
-    case kStepFrontPhoto:
-    case kStepFrontOutline:
-    case kStepSidePhoto:
-    case kStepSideOutline:
-    case kStepEars:
-    case kStepFrontFeatures:
-    case kStepFrontPreview:
-    case kStepSidePreview:
-        drawFitStep(st.step);
-        break;
-    case kStepProjection1:
-    case kStepProjection2:
-    case kStepProjection3:
-    case kStepProjection4:
-        renderProjection(st.step);
-        break;
-    case kStepComposition:
-        drawBoundImageFlat();
-        break;
-    case kStepFinalView:
-        drawFinalView();
-        break;
-    case kStepFinished:
-        st.done = true;
-        break;
-    default:
-        break;
-    }
-
+void endPhotoView() {
+    const FaceState& st = faceState();
     glMatrixMode(GL_PROJECTION);
     glPopMatrix();
     glMatrixMode(GL_MODELVIEW);

@@ -3,8 +3,9 @@
 #include "face/texture/Atlas.h"
 #include "face/texture/AtlasRender.h"
 #include "face/wizard/FaceState.h"
-#include "face/wizard/FaceSteps.h"
+#include "face/photos/PhotoView.h"
 #include "face/fitting/HeadFit.h"
+#include "face/fitting/TexturedMeshDraw.h"
 #include "face/wizard/ImageStore.h"
 #include "face/photos/PhotoTexture.h"
 

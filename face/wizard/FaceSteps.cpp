@@ -1,12 +1,12 @@
 #include "face/wizard/FaceSteps.h"
 
-#include "face/texture/Atlas.h"
-#include "face/wizard/FaceState.h"
-#include "face/texture/FaceTexture.h"
-#include "face/wizard/FitSteps.h"
-#include "face/wizard/ImageStore.h"
 #include "face/photos/PhotoPrep.h"
 #include "face/photos/PhotoTexture.h"
+#include "face/photos/PhotoView.h"
+#include "face/wizard/FaceState.h"
+#include "face/wizard/FitSteps.h"
+#include "face/wizard/ImageStore.h"
+#include "face/wizard/StepTable.h"
 #include "geometry/Quaternion.h"
 #include "images/Bitmap.h"
 
@@ -17,16 +17,6 @@ namespace {
 constexpr int kMinimumCanvas = 512;
 constexpr double kSlideSpeed = 0.2;
 constexpr double kRotationStepDegrees = 0.5;
-
-struct StepMove {
-    int from;
-    int to;
-};
-
-constexpr StepMove kForward[] = {{10, 12}, {12, 13}, {13, 14}, {14, 20}, {20, 22}, {22, 23}, {23, 24},
-                                 {24, 26}, {26, 28}, {28, 30}, {30, 32}, {32, 40}, {40, 50}, {50, 60}};
-constexpr StepMove kBackward[] = {{12, 10}, {13, 12}, {14, 13}, {20, 14}, {22, 20}, {23, 22}, {24, 23},
-                                  {26, 24}, {28, 26}, {30, 28}, {32, 30}, {40, 32}, {50, 23}, {60, 50}};
 
 bool canvasLargeEnough() {
     const FaceState& st = faceState();
@@ -53,86 +43,6 @@ void startSecondHalf(double position, double speed) {
     s.speed = speed;
 }
 
-// The image each step shows through the photo texture. Steps 40 and 50 make
-// their image first (see enterStep); the finished step binds nothing.
-const char* stepImage(int step) {
-    switch (step) {
-    case kStepFrontPhoto:
-    case kStepFrontOutline:
-    case kStepFrontFeatures:
-    case kStepFrontPreview:
-    case kStepProjection3:
-    case kStepProjection4:
-        return "image_front.bmp";
-    case kStepSidePhoto:
-    case kStepSideOutline:
-    case kStepEars:
-    case kStepSidePreview:
-    case kStepProjection1:
-    case kStepProjection2:
-        return "image_side.bmp";
-    case kStepComposition:
-        return "step40.bmp";
-    case kStepFinalView:
-        return "step50.bmp";
-    default:
-        return nullptr;
-    }
-}
-
-// The work of the landmark, fitting and texture modules when a step is
-// entered, after its image is bound and before it becomes current.
-void runStepSetup(int step) {
-    FaceState& st = faceState();
-    runFitStepSetup(step);
-    switch (step) {
-    case kStepFrontPhoto:
-    case kStepFrontOutline:
-        // front fit without features
-        break;
-    case kStepFrontFeatures:
-        // refresh the feature segments from the outline fit, then the full
-        // front fit
-        break;
-    case kStepFrontPreview:
-        // restore the front-fitted head
-        break;
-    case kStepSidePhoto:
-        // side fit, then the side outline handles
-        break;
-    case kStepSideOutline:
-        // side fit
-        break;
-    case kStepEars:
-        // side fit and ear placement
-        break;
-    case kStepSidePreview:
-    case kStepProjection1:
-    case kStepProjection2:
-        // side fit with the ears joined into the working head
-        break;
-    case kStepProjection3:
-    case kStepProjection4:
-        // as the projections above, then the front texture coordinates
-        break;
-    case kStepComposition:
-        // as the front projections
-        st.texture.thumbnail.resize(0, 0);  // captured again in the final view
-        break;
-    case kStepFinalView:
-        // as the front projections, then the atlas texture coordinates
-        atlasTextureCoordinates(st.headFit.workingHead);
-        st.autoRotation = true;
-        st.pause = false;
-        break;
-    case kStepFinished:
-        finishFace();
-        break;
-    default:
-        break;
-    }
-}
-
 // The move of one slide: enter the neighbour step, and from an auto-pass
 // step draw the photo view once (this drawing makes the off-screen renders)
 // and move on in the same direction.
@@ -152,54 +62,28 @@ void move(int (*neighbour)(int)) {
 }  // namespace
 
 int nextStepAfter(int step) {
-    for (const StepMove& m : kForward)
-        if (m.from == step)
-            return m.to;
-    return kStepNone;
+    const StepRow* row = stepRow(step);
+    return row ? row->next : kStepNone;
 }
 
 int previousStepBefore(int step) {
-    for (const StepMove& m : kBackward)
-        if (m.from == step)
-            return m.to;
-    return kStepNone;
+    const StepRow* row = stepRow(step);
+    return row ? row->previous : kStepNone;
 }
 
 bool isAutoPassStep(int step) {
-    switch (step) {
-    case kStepFrontPreview:
-    case kStepSidePreview:
-    case kStepProjection1:
-    case kStepProjection2:
-    case kStepProjection3:
-    case kStepProjection4:
-    case kStepComposition:
-        return true;
-    default:
-        return false;
-    }
+    const StepRow* row = stepRow(step);
+    return row && row->autoPass;
 }
 
 const char* stepTipName(int step) {
     const FaceState& st = faceState();
-    switch (step) {
-    case kStepFrontPhoto:
-        return st.frontPhotoPresent ? "faceCreator_tips_2" : "faceCreator_tips_1";
-    case kStepFrontOutline:
-        return "faceCreator_tips_3";
-    case kStepFrontFeatures:
-        return "faceCreator_tips_4";
-    case kStepSidePhoto:
-        return st.sidePhotoPresent ? "faceCreator_tips_6" : "faceCreator_tips_5";
-    case kStepSideOutline:
-        return "faceCreator_tips_7";
-    case kStepEars:
-        return "faceCreator_tips_8";
-    case kStepFinalView:
-        return "faceCreator_tips_9";
-    default:
+    const StepRow* row = stepRow(step);
+    if (!row)
         return nullptr;
-    }
+    const bool hasPhoto = (row->photo == StepPhoto::Front && st.frontPhotoPresent) ||
+                          (row->photo == StepPhoto::Side && st.sidePhotoPresent);
+    return hasPhoto && row->tipWithPhoto ? row->tipWithPhoto : row->tip;
 }
 
 bool nextAllowed() {
@@ -239,32 +123,29 @@ void requestPreviousStep() {
 void enterStep(int step) {
     FaceState& st = faceState();
     st.autoRotation = false;
-
-    if (step == kStepComposition) {
-        composeAtlas();
+    const StepRow* row = stepRow(step);
+    if (!row) {
+        st.step = step;
+        return;
     }
-    if (step == kStepFinalView) {
-        st.finalView.reset();
-        st.autoRotation = false;
-        adjustAtlas();
-    }
-    if (const char* image = stepImage(step))
-        bindPhotoTexture(image);
-
-    runStepSetup(step);
+    if (row->prepare)
+        row->prepare();
+    if (row->image)
+        bindPhotoTexture(row->image);
+    if (row->enter)
+        row->enter();
     st.step = step;
 
-    // The placeholders are set as photos of the step just entered, which
-    // marks them present; they are not.
-    if (step == kStepFrontPhoto && !st.frontPhotoPresent) {
-        setPhotoFromFile((st.skinDirectory + "front_empty.png").c_str());
-        st.frontPhotoPresent = false;
+    // The placeholder is set as the photo of the step just entered, which
+    // marks it present; it is not.
+    if (row->placeholder) {
+        bool& present = row->photo == StepPhoto::Front ? st.frontPhotoPresent : st.sidePhotoPresent;
+        if (!present) {
+            setPhotoFromFile((st.skinDirectory + row->placeholder).c_str());
+            present = false;
+        }
     }
-    if (step == kStepSidePhoto && !st.sidePhotoPresent) {
-        setPhotoFromFile((st.skinDirectory + "side_empty.png").c_str());
-        st.sidePhotoPresent = false;
-    }
-    if (step == kStepFrontPreview || step == kStepSidePreview)
+    if (row->autoRotates)
         st.autoRotation = true;
 }
 
@@ -316,6 +197,7 @@ void tickPageSlide() {
 }
 
 void faceCreatorTick() {
+    finishPhotoPlacement();
     tickAutoRotation();
     tickPageSlide();
 }
@@ -324,57 +206,43 @@ void photoViewPress(int x, int y) {
     FaceState& st = faceState();
     st.redrawRequest = true;
     st.dragging = true;
-    switch (st.step) {
-    case kStepFrontOutline:
-    case kStepFrontFeatures:
-    case kStepSideOutline:
-        fitPress(st.step, x, y);
-        break;
-    case kStepFinalView:
-        st.finalView.press(x, y);
-        st.autoRotation = false;
-        break;
-    default:
-        break;
-    }
+    const StepRow* row = stepRow(st.step);
+    if (row && row->press)
+        row->press(x, y);
 }
 
 void photoViewMove(int x, int y) {
     FaceState& st = faceState();
     if (!st.dragging)
         return;
-    switch (st.step) {
-    case kStepFrontOutline:
-    case kStepFrontFeatures:
-    case kStepSideOutline:
-        fitMove(st.step, x, y);
-        break;
-    case kStepFinalView:
-        st.finalView.move(x, y);
-        st.redrawRequest = true;
-        break;
-    default:
-        break;
-    }
+    const StepRow* row = stepRow(st.step);
+    if (row && row->move)
+        row->move(x, y);
 }
 
 void photoViewRelease(int x, int y) {
     FaceState& st = faceState();
-    switch (st.step) {
-    case kStepFrontOutline:
-    case kStepFrontFeatures:
-    case kStepSideOutline:
-        fitRelease(st.step);
-        break;
-    case kStepFinalView:
-        st.finalView.release(x, y);
-        st.autoRotation = true;
-        st.redrawRequest = true;
-        break;
-    default:
-        break;
-    }
+    const StepRow* row = stepRow(st.step);
+    if (row && row->release)
+        row->release(x, y);
     st.dragging = false;
+}
+
+void refitAfterAlignment() {
+    FaceState& st = faceState();
+    const StepRow* row = stepRow(st.step);
+    if (row && row->realign)
+        row->realign();
+    st.redrawRequest = true;
+}
+
+void drawPhotoView() {
+    FaceState& st = faceState();
+    st.redrawRequest = false;
+    beginPhotoView();
+    if (const StepRow* row = stepRow(st.step))
+        row->draw(*row);
+    endPhotoView();
 }
 
 void resetFaceCreator() {

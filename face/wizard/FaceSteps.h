@@ -1,12 +1,13 @@
 #pragma once
 
-// The face creator's step machine as plain functions on faceState(): the
-// step table, entering a step, the forward and backward moves with the
-// auto-pass rule, the guards, the page slide, the automatic rotation, the
-// pointer actions of the photo view, and the hand-over of the result.
-// Entering a step binds the photo texture and the auto-pass steps draw the
-// photo view, so a GL context should be current (without one the upload
-// waits, see PhotoTexture.h).
+// The face creator's step machine as plain functions on faceState():
+// entering a step, the forward and backward moves with the auto-pass rule,
+// the guards, the page slide, the automatic rotation, the pointer actions of
+// the photo view, and the hand-over of the result. What each step does is a
+// row of StepTable.h; this module runs the rows. Entering a step only marks
+// the photo texture for upload; the auto-pass steps draw the photo view, so
+// a move through them wants a GL context (without one the drawing does
+// nothing and the upload waits, see PhotoTexture.h).
 
 class Bitmap;
 class Mesh;
@@ -31,7 +32,9 @@ bool loadOffered();
 void requestNextStep();
 void requestPreviousStep();
 
-// Runs the entry of step and makes it current (see the step table).
+// Runs the entry of step and makes it current: its image made and bound,
+// its entry work, then its placeholder photo and automatic rotation (see
+// the step table). A code with no row only becomes current.
 void enterStep(int step);
 // The moves made when the first half of a slide ends: enter the next (or
 // previous) step, pass through auto-pass steps, and start the second half.
@@ -39,8 +42,8 @@ void enterStep(int step);
 void forwardMove();
 void backwardMove();
 
-// One application tick while the creator is fully shown: the automatic
-// rotation, then the page slide.
+// One application tick while the creator is fully shown: the front photo's
+// placement when it has arrived, the automatic rotation, then the page slide.
 void faceCreatorTick();
 void tickAutoRotation();
 void tickPageSlide();
@@ -49,6 +52,10 @@ void tickPageSlide();
 void photoViewPress(int x, int y);
 void photoViewMove(int x, int y);
 void photoViewRelease(int x, int y);
+
+// Refits after the alignment box changed the front or side alignment or the
+// ear placement at the current step, and asks for a redraw.
+void refitAfterAlignment();
 
 // Empties the creator's data and enters the front photo step; the launch
 // and the construction run it.
@@ -62,8 +69,5 @@ bool resultReady();
 void collectResult(Mesh& head, Bitmap& headTexture, Mesh& seam, Bitmap& seamTexture, Bitmap& thumbnail);
 
 // Draws the photo view of the current step into the view rectangle of the
-// current GL context (PhotoView.cpp).
+// current GL context, as its row says.
 void drawPhotoView();
-// The photo projection (shifted by the page slide) and the bound photo as
-// a quad over the whole view; depth test off, texturing on, colour white.
-void drawPhotoQuad();

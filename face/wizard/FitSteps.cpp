@@ -1,10 +1,13 @@
 #include "face/wizard/FitSteps.h"
 
-#include "face/wizard/FaceState.h"
 #include "face/fitting/HeadFit.h"
-#include "face/wizard/ImageStore.h"
+#include "face/fitting/LandmarkEdits.h"
 #include "face/fitting/Landmarks.h"
+#include "face/fitting/PhotoStepDraw.h"
+#include "face/fitting/TexturedMeshDraw.h"
 #include "face/photos/PhotoTexture.h"
+#include "face/wizard/FaceState.h"
+#include "face/wizard/ImageStore.h"
 #include "images/Bitmap.h"
 
 #include <string>
@@ -22,10 +25,10 @@ void bindForPhotoView(const char* name) {
         bindPhotoTexture(name);
 }
 
-PhotoViewContext viewContext(int step) {
+PhotoViewContext viewContext(const PhotoStepPicture& picture) {
     const FaceState& st = faceState();
     PhotoViewContext view;
-    view.step = step;
+    view.picture = picture;
     view.slide = st.slide.position;
     view.width = st.view.width;
     view.height = st.view.height;
@@ -50,142 +53,100 @@ void resetFitting() {
     }
 }
 
-void runFitStepSetup(int step) {
+void fitFrontOutline() {
     FaceState& st = faceState();
-    LandmarkState& marks = st.landmarks;
-    HeadFitState& fit = st.headFit;
-    switch (step) {
-    case 10:
-    case 12:
-        frontFitOutline(fit, marks);
-        break;
-    case 13:
-        refreshFeatures(marks, fit);
-        frontFitFull(fit, marks);
-        break;
-    case 14:
-        restoreFrontFit(fit);
-        break;
-    case 20:
-        sideFit(fit, marks);
-        computeSideOutline(marks, fit.workingHead);
-        break;
-    case 22:
-        sideFit(fit, marks);
-        break;
-    case 23:
-        placeEars(fit, marks);
-        break;
-    case 24:
-    case 26:
-    case 28:
-        joinEars(fit, marks);
-        break;
-    case 30:
-    case 32:
-    case 40:
-    case 50:
-        joinEarsFront(fit, marks);
-        break;
-    default:
-        break;
-    }
+    frontFitOutline(st.headFit, st.landmarks);
 }
 
-void fitPress(int step, int x, int y) {
+void fitFrontFeatures() {
     FaceState& st = faceState();
-    const int w = st.view.width, h = st.view.height;
-    switch (step) {
-    case 12:
-        pressFrontOutline(st.landmarks, x, y, w, h, st.frontPhotoPresent);
-        break;
-    case 13:
-        pressFeature(st.landmarks, x, y, w, h);
-        break;
-    case 22:
-        pressSideOutline(st.landmarks, x, y, w, h);
-        break;
-    default:
-        break;
-    }
+    refreshFeatures(st.landmarks, st.headFit);
+    frontFitFull(st.headFit, st.landmarks);
 }
 
-void fitMove(int step, int x, int y) {
+void restoreFrontHead() { restoreFrontFit(faceState().headFit); }
+
+void fitSideAndOutline() {
     FaceState& st = faceState();
-    const int w = st.view.width, h = st.view.height;
-    bool changed = false;
-    switch (step) {
-    case 12:
-        changed = moveFrontOutline(st.landmarks, st.headFit, x, y, w, h);
-        break;
-    case 13:
-        changed = moveFeature(st.landmarks, x, y, w, h);
-        break;
-    case 22:
-        changed = moveSideOutline(st.landmarks, st.headFit, x, y, w, h);
-        break;
-    default:
-        break;
-    }
-    if (changed)
+    sideFit(st.headFit, st.landmarks);
+    computeSideOutline(st.landmarks, st.headFit.workingHead);
+}
+
+void fitSide() {
+    FaceState& st = faceState();
+    sideFit(st.headFit, st.landmarks);
+}
+
+void fitEars() {
+    FaceState& st = faceState();
+    placeEars(st.headFit, st.landmarks);
+}
+
+void fitJoinedEars() {
+    FaceState& st = faceState();
+    joinEars(st.headFit, st.landmarks);
+}
+
+void fitJoinedEarsFront() {
+    FaceState& st = faceState();
+    joinEarsFront(st.headFit, st.landmarks);
+}
+
+void pressFrontOutlineHandle(int x, int y) {
+    FaceState& st = faceState();
+    pressFrontOutline(st.landmarks, x, y, st.view.width, st.view.height, st.frontPhotoPresent);
+}
+
+void moveFrontOutlineHandle(int x, int y) {
+    FaceState& st = faceState();
+    if (moveFrontOutline(st.landmarks, st.headFit, x, y, st.view.width, st.view.height))
         st.redrawRequest = true;
 }
 
-void fitRelease(int step) {
+void releaseOutlineHandle(int, int) { releaseOutline(faceState().landmarks); }
+
+void pressFeatureEnd(int x, int y) {
     FaceState& st = faceState();
-    switch (step) {
-    case 12:
-    case 22:
-        releaseOutline(st.landmarks);
-        break;
-    case 13:
-        releaseFeature(st.landmarks, st.headFit);
+    pressFeature(st.landmarks, x, y, st.view.width, st.view.height);
+}
+
+void moveFeatureEnd(int x, int y) {
+    FaceState& st = faceState();
+    if (moveFeature(st.landmarks, x, y, st.view.width, st.view.height))
         st.redrawRequest = true;
-        break;
-    default:
-        break;
-    }
 }
 
-bool drawFitStep(int step) {
+void releaseFeatureEnd(int, int) {
     FaceState& st = faceState();
-    switch (step) {
-    case 10:
-    case 12:
-    case 13:
-    case 20:
-    case 22:
-    case 23:
-        drawPhotoStep(st.landmarks, st.headFit, viewContext(step));
-        return true;
-    case 14:
-        bindForPhotoView("image_front.bmp");
-        drawPreview(st.headFit, st.slide.position);
-        return true;
-    case 24:
-        // Entering the step bound the side photo.
-        usePhotoTexture();
-        drawPreview(st.headFit, st.slide.position);
-        return true;
-    default:
-        return false;
-    }
-}
-
-void refitAfterAlignment() {
-    FaceState& st = faceState();
-    switch (st.step) {
-    case 10:
-        frontFitOutline(st.headFit, st.landmarks);
-        break;
-    case 20:
-        sideFit(st.headFit, st.landmarks);
-        break;
-    case 23:
-        placeEars(st.headFit, st.landmarks);
-        break;
-    default:
-        break;
-    }
+    releaseFeature(st.landmarks, st.headFit);
     st.redrawRequest = true;
+}
+
+void pressSideOutlineHandle(int x, int y) {
+    FaceState& st = faceState();
+    pressSideOutline(st.landmarks, x, y, st.view.width, st.view.height);
+}
+
+void moveSideOutlineHandle(int x, int y) {
+    FaceState& st = faceState();
+    if (moveSideOutline(st.landmarks, st.headFit, x, y, st.view.width, st.view.height))
+        st.redrawRequest = true;
+}
+
+void drawPhotoStepView(const PhotoStepPicture& picture) {
+    FaceState& st = faceState();
+    drawPhotoStep(st.landmarks, st.headFit, viewContext(picture));
+}
+
+void drawFrontPreview() {
+    FaceState& st = faceState();
+    bindForPhotoView("image_front.bmp");
+    drawPreview(st.headFit, st.slide.position);
+}
+
+void drawSidePreview() {
+    FaceState& st = faceState();
+    // Entering the step bound the side photo.
+    usePhotoTexture();
+    drawPreview(st.headFit, st.slide.position);
 }

@@ -1,5 +1,7 @@
 #include "face/fitting/HeadFit.h"
+#include "face/fitting/LandmarkEdits.h"
 #include "face/fitting/Landmarks.h"
+#include "face/fitting/TexturedMeshDraw.h"
 #include "geometry/Mesh.h"
 #include "images/Bitmap.h"
 

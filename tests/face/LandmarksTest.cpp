@@ -1,5 +1,9 @@
 #include "face/fitting/HeadFit.h"
+#include "face/fitting/LandmarkEdits.h"
 #include "face/fitting/Landmarks.h"
+#include "face/fitting/PhotoStepDraw.h"
+#include "face/fitting/TexturedMeshDraw.h"
+#include "face/wizard/StepTable.h"
 #include "geometry/Mesh.h"
 #include "images/Bitmap.h"
 
@@ -489,7 +493,7 @@ struct DrawFixture {
     }
     // As the creator draws: the step's photo was bound when it was entered.
     void draw(int step, bool bindPhoto = true) {
-        view.step = step;
+        view.picture = stepRow(step)->picture;
         prepareView(gl);
         if (bindPhoto)
             bindTestImage(step >= 20 ? "image_side.bmp" : "image_front.bmp");
