@@ -39,6 +39,8 @@ inline constexpr const char* kSkinNames[] = {
     "upload_shop_button", "progress_background", "progress_bar",
     "upload_mess_send", "upload_mess_bots", "upload_mess_success", "upload_mess_failed",
     "upload_title_send", "upload_title_wait", "upload_title_done",
+    // Saving the figure.
+    "save_figure_button", "save_dialog", "save_button",
 };
 
 // Further images in Resources/ read by their full file name.

@@ -149,6 +149,7 @@ void makeMainButtons() {
         save(k == 0 ? "help" : "viewer_axis", c);
     }
     save("upload_button", button(150, 44, kAccent, "Order figurine", iconCart, 14));
+    save("save_figure_button", button(150, 44, kPrimary, "Save figure", iconFolder, 14));
     save("tshirt", button(172, 28, kPrimary, "T-shirt picture", iconShirt, 12.5f));
     save("face_erase", button(172, 28, kRed, "Erase this face", iconTrash, 12.5f));
 }
@@ -652,6 +653,12 @@ void makeDialogs() {
         textLeft(c, {"Choose the height of your figurine:"}, 24, 64, 13, 16, FontStyle::Regular, kInk);
         save("upload_dialog_1", c);
     }
+    {
+        Canvas c = dialogCard(432, 236, "Save your figure", true);
+        textLeft(c, {"Choose the height of your figure:"}, 24, 64, 13, 16, FontStyle::Regular, kInk);
+        save("save_dialog", c);
+    }
+    save("save_button", button(150, 44, kPrimary, "Save as...", iconFolder, 14));
     // The second order dialog changes its title as the order goes on, so its
     // card has an empty band and each title is an image of its own, drawn
     // where dialogCard puts a title (the dialog lays it at 24, 14).
