@@ -69,6 +69,6 @@ bool writeVrml(const Mesh& mesh, const char* basePath, const char* textureUrl, b
         return false;
     const std::string text = formatVrml(mesh, textureUrl, !append);
     file.write(text.data(), text.size());
-    file.close();
-    return true;
+    // A scene cut short by a full disk must not pass for a whole one.
+    return file.close();
 }

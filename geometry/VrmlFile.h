@@ -8,8 +8,8 @@
 // un-indexed: every triangle gets its own three points and texture points.
 // The header line is written only when append is false; with append the node
 // is added to the end of the file. An empty textureUrl means no texture.
-// False for a mesh without vertices or triangles, or a file that does not
-// open. The file is always plain text.
+// False for a mesh without vertices or triangles, a file that does not open,
+// or any write, flush or close that fails. The file is always plain text.
 bool writeVrml(const Mesh& mesh, const char* basePath, const char* textureUrl, bool append);
 
 // The text writeVrml adds to the file.

@@ -62,7 +62,7 @@ FileMgr::FileMgr(const char* path, const char* mode) {
             // Continue the key where the existing payload ends.
             position = static_cast<int>(getFileSize(path));
         } else if (write) {
-            std::fwrite(kMarker, 1, 2, file);
+            writeFailed = std::fwrite(kMarker, 1, 2, file) != 2;
         } else {
             std::fgetc(file);
             std::fgetc(file);
@@ -72,11 +72,15 @@ FileMgr::FileMgr(const char* path, const char* mode) {
 
 FileMgr::~FileMgr() { close(); }
 
-void FileMgr::close() {
-    if (file) {
-        std::fclose(file);
-        file = nullptr;
-    }
+bool FileMgr::close() {
+    if (!file)
+        return false;
+    const bool flushed = std::fflush(file) == 0;
+    const bool closed = std::fclose(file) == 0;
+    file = nullptr;
+    const bool ok = flushed && closed && !writeFailed;
+    writeFailed = false;
+    return ok;
 }
 
 int FileMgr::getc() {
@@ -96,7 +100,8 @@ void FileMgr::putc(char c) {
     if (crypted)
         b ^= kKey[position & 3];
     ++position;
-    std::fputc(b, file);
+    if (std::fputc(b, file) == EOF)
+        writeFailed = true;
 }
 
 void FileMgr::puts(const char* s) {
@@ -107,7 +112,8 @@ void FileMgr::write(const void* bytes, size_t n) {
     if (!file)
         return;
     if (!crypted) {
-        std::fwrite(bytes, 1, n, file);
+        if (std::fwrite(bytes, 1, n, file) != n)
+            writeFailed = true;
         position += static_cast<int>(n);
         return;
     }
@@ -117,7 +123,8 @@ void FileMgr::write(const void* bytes, size_t n) {
         size_t k = n < sizeof chunk ? n : sizeof chunk;
         std::memcpy(chunk, src, k);
         scramble(chunk, k, position);
-        std::fwrite(chunk, 1, k, file);
+        if (std::fwrite(chunk, 1, k, file) != k)
+            writeFailed = true;
         position += static_cast<int>(k);
         src += k;
         n -= k;

@@ -26,7 +26,10 @@ public:
 
     bool isOpen() const { return file != nullptr; }
     bool isCryptedFile() const { return crypted; }
-    void close();
+    // Closes the file. True when it was open and every write, the flush of
+    // the buffered bytes and the close itself succeeded: a full disk, a file
+    // size limit or an I/O error makes it false.
+    bool close();
 
     // True when the file exists, has at least 2 bytes and starts with "cR".
     static bool isCrypted(const char* path);
@@ -39,4 +42,5 @@ private:
     bool crypted = false;
     FILE* file = nullptr;
     int position = 0;
+    bool writeFailed = false;
 };

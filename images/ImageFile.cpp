@@ -7,6 +7,7 @@
 #include <wx/image.h>
 #include <wx/imagbmp.h>
 #include <wx/log.h>
+#include <wx/mstream.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -294,7 +295,21 @@ bool exportImage(const char* path, int width, int height, const unsigned char* p
     wxImage image(width, height, false);
     image.SetOption(wxIMAGE_OPTION_QUALITY, 100);
     std::memcpy(image.GetData(), pixels, size_t(width) * height * 3);
-    return image.SaveFile(wxString::FromUTF8(path), type);
+    // The library's writers do not all notice a failed write, so the file
+    // is encoded in memory and written here, where every write, the flush
+    // and the close are checked.
+    wxMemoryOutputStream encoded;
+    if (!image.SaveFile(encoded, type))
+        return false;
+    const wxStreamBuffer* buffer = encoded.GetOutputStreamBuffer();
+    const size_t size = size_t(encoded.GetLength());
+    FILE* out = std::fopen(path, "wb");
+    if (!out)
+        return false;
+    const bool written = std::fwrite(buffer->GetBufferStart(), 1, size, out) == size;
+    const bool flushed = std::fflush(out) == 0;
+    const bool closed = std::fclose(out) == 0;
+    return written && flushed && closed;
 }
 
 void Bitmap::load(const char* path) {

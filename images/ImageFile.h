@@ -32,7 +32,8 @@ bool isTruncatedJpeg(const char* path);
 
 // Writes packed R, G, B pixels in the format named by the path's ending
 // (".jpg", ".jpeg", ".png", ".bmp", ".gif", ".tif", ".tiff", in lower or
-// upper case). Any other ending writes nothing and fails.
+// upper case). Any other ending writes nothing and fails; so does any write,
+// flush or close of the file that fails.
 bool exportImage(const char* path, int width, int height, const unsigned char* pixels);
 
 // The temporary input name of the converter path for an imported file:

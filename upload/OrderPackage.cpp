@@ -5,9 +5,11 @@
 #include <zip.h>
 
 #include <atomic>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <dirent.h>
 #include <unistd.h>
 
 const char* const kOrderFolder = "Documents/";
@@ -176,4 +178,37 @@ void removePackageFile(const std::string& path) {
     if (std::FILE* f = std::fopen(path.c_str(), "wb"))
         std::fclose(f);
     unlink(path.c_str());
+}
+
+bool isPackageFileName(const std::string& name) {
+    if (name == kArchiveName || name == kOldArchiveName)
+        return true;
+    const std::string prefix = "Quibli_";
+    auto digitsFrom = [&name](size_t from, size_t count) {
+        if (from + count > name.size())
+            return false;
+        for (size_t i = from; i < from + count; ++i)
+            if (!std::isdigit(static_cast<unsigned char>(name[i])))
+                return false;
+        return true;
+    };
+    if (name.compare(0, prefix.size(), prefix) != 0 || !digitsFrom(prefix.size(), 6))
+        return false;
+    const std::string rest = name.substr(prefix.size() + 6);
+    if (rest == ".wrl")
+        return true;
+    return rest.size() > 5 && rest[0] == '_' && endsWith(rest, ".jpg") && digitsFrom(prefix.size() + 7, rest.size() - 5);
+}
+
+void removeLeftoverPackageFiles(const std::string& folder) {
+    DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
+    if (!dir)
+        return;
+    std::vector<std::string> leftovers;
+    while (const dirent* entry = readdir(dir))
+        if (isPackageFileName(entry->d_name))
+            leftovers.push_back(entry->d_name);
+    closedir(dir);
+    for (const std::string& name : leftovers)
+        removePackageFile(folder + name);
 }

@@ -67,3 +67,13 @@ bool zipPackage(const std::vector<std::string>& files, const std::string& archiv
 // Truncates the file (so its bytes are gone even if the delete fails) and
 // deletes it. Missing files are fine.
 void removePackageFile(const std::string& path);
+
+// True for a name an order's package gives its files: "Quibli_" and six
+// digits, then ".wrl" or "_" and a part number and ".jpg"; or the archive's
+// name, old or new.
+bool isPackageFileName(const std::string& name);
+
+// Removes every package file in folder, whichever order left it: an order
+// killed while it wrote or posted its package leaves files that no later
+// order would know of otherwise.
+void removeLeftoverPackageFiles(const std::string& folder);

@@ -94,6 +94,8 @@ void setUploadWidgets(UploadDialog1* first, UploadDialog2* second, SDialog* mess
     firstDialog = first;
     secondDialog = second;
     alertDialog = messageDialog;
+    if (first && !procedureRunning)
+        removeLeftoverPackageFiles(kOrderFolder);
 }
 
 UploadDialog1* uploadDialog1() {
@@ -222,10 +224,8 @@ void cleanUpPackage(bool withArchive) {
     }
     for (const std::string& path : files)
         removePackageFile(path);
-    if (withArchive) {
-        removePackageFile(std::string(kOrderFolder) + kOldArchiveName);
-        removePackageFile(std::string(kOrderFolder) + kArchiveName);
-    }
+    if (withArchive)
+        removeLeftoverPackageFiles(kOrderFolder);
 }
 
 void runResultAction() {

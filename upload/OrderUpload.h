@@ -28,7 +28,9 @@ void setOrderFigureSource(OrderFigureSource source);
 OrderFigureSource orderFigureSource();
 
 // The widgets the upload drives, built and owned by the main screen. The
-// message dialog shows the failure alert.
+// message dialog shows the failure alert. The main screen registers them once
+// at start-up; registering widgets then also removes the package files an
+// interrupted order left in Documents/.
 void setUploadWidgets(UploadDialog1* first, UploadDialog2* second, SDialog* messageDialog);
 UploadDialog1* uploadDialog1();
 UploadDialog2* uploadDialog2();
@@ -54,7 +56,8 @@ void packageAndUpload();
 // itself runs to its end.
 void stopUploadWorker();
 
-// Deletes the package's temporary files (and with withArchive the archive).
+// Deletes the package's temporary files (and with withArchive the archive,
+// and every package file any earlier order left behind).
 void cleanUpPackage(bool withArchive);
 
 // After the upload: the shop page in the browser, or the failure alert.

@@ -9,6 +9,7 @@
 
 #include "OrderFixtures.h"
 #include "MissingTool.h"
+#include "ScopedFileSizeLimit.h"
 #include "TempDir.h"
 #include "upload/OrderPackage.h"
 
@@ -161,4 +162,75 @@ TEST(PackageFiles, VanishedFileLeavesNoArchive) {
     files.push_back(dir.file("Quibli_000002_9.jpg"));
     EXPECT_FALSE(zipPackage(files, dir.file("out_data"), reason));
     EXPECT_FALSE(fileExists(dir.file("out_data")));
+}
+
+// A write that fails half-way (a full disk, here a file size limit that cuts
+// one file of the package or the archive by its last byte) fails the
+// package; no archive is left to be posted.
+TEST(PackageFiles, FailedWriteFailsThePackage) {
+    TempDir whole;
+    std::vector<std::string> paths;
+    std::string reason;
+    ASSERT_TRUE(writePackageFiles(tinyFigure(), 4, whole.path() + "/", "Quibli_000003", paths, reason)) << reason;
+    ASSERT_TRUE(zipPackage(paths, whole.file("out_data"), reason)) << reason;
+    paths.push_back(whole.file("out_data"));
+    for (const std::string& path : paths) {
+        const size_t size = readFileBytes(path).size();
+        SCOPED_TRACE(path.substr(path.rfind('/') + 1) + " cut to " + std::to_string(size - 1) + " bytes");
+        TempDir dir;
+        std::vector<std::string> files;
+        reason.clear();
+        bool complete;
+        {
+            ScopedFileSizeLimit limit(size - 1);
+            complete = writePackageFiles(tinyFigure(), 4, dir.path() + "/", "Quibli_000003", files, reason) &&
+                       zipPackage(files, dir.file("out_data"), reason);
+        }
+        EXPECT_FALSE(complete);
+        EXPECT_FALSE(reason.empty());
+        EXPECT_FALSE(fileExists(dir.file("out_data")));
+    }
+}
+
+// The scene's first Shape written carries the VRML header, also when the
+// figure's first parts have nothing to draw.
+TEST(PackageFiles, SceneStartsWithItsHeaderWhenLeadingPartsAreEmpty) {
+    Mesh pointsOnly;
+    pointsOnly.vertices = {Point(0, 0, 0), Point(1, 1, 1)};
+    struct Case { const char* what; std::vector<OrderPart> leading; };
+    const Case cases[] = {
+        {"no leading part", {}},
+        {"empty part first", {{"empty", Mesh(), makeLetterF()}}},
+        {"part without triangles first", {{"points", pointsOnly, Bitmap()}, {"empty", Mesh(), Bitmap()}}},
+    };
+    const std::string header = "#VRML V2.0 utf8\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        std::vector<OrderPart> figure = c.leading;
+        for (const OrderPart& part : tinyFigure())
+            figure.push_back(part);
+        std::vector<std::string> files;
+        std::string reason;
+        ASSERT_TRUE(writePackageFiles(figure, 4, dir.path() + "/", "Quibli_000005", files, reason)) << reason;
+        const std::string scene = readFileBytes(dir.file("Quibli_000005.wrl"));
+        EXPECT_EQ(scene.compare(0, header.size(), header), 0) << scene.substr(0, 40);
+        EXPECT_EQ(countOf(scene, "#VRML"), 1u);
+        EXPECT_EQ(countOf(scene, "Shape\n"), 3u);
+    }
+}
+
+TEST(PackageFiles, LeftoverNamesAreThoseOfPackages) {
+    struct Case { const char* name; bool isPackage; };
+    const Case cases[] = {
+        {"Quibli_004217.wrl", true},    {"Quibli_004217_0.jpg", true},  {"Quibli_000000_12.jpg", true},
+        {"out_data", true},             {"out.zip", true},              {"Quibli_04217.wrl", false},
+        {"Quibli_004217_.jpg", false},  {"Quibli_004217_0.jpeg", false}, {"Quibli_004217.wrl~", false},
+        {"face_list", false},           {"face_1_texture.bmp", false},  {"Quibli_00421x.wrl", false},
+        {"Quibli_004217_a.jpg", false}, {"out_data.bak", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(isPackageFileName(c.name), c.isPackage);
+    }
 }

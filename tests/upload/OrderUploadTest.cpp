@@ -20,6 +20,7 @@
 #include "LoopbackHttpServer.h"
 #include "OrderFixtures.h"
 #include "ScopedEnv.h"
+#include "ScopedFileSizeLimit.h"
 #include "MissingTool.h"
 #include "TempDir.h"
 #include "shell/DesktopServices.h"
@@ -474,6 +475,63 @@ TEST_F(OrderTest, IncompletePackageIsNeverPosted) {
         if (c.blocked)
             rmdir((std::string("Documents/") + c.blocked).c_str());
     }
+}
+
+// A write that fails while the package or the archive is made (as on a full
+// disk: here a file size limit cuts one of the files by its last byte) ends
+// in the failure alert, and nothing reaches the shop.
+TEST_F(OrderTest, FailedWriteIsNeverPosted) {
+    TempDir whole;
+    std::vector<std::string> paths;
+    std::string reason;
+    ASSERT_TRUE(writePackageFiles(tinyFigure(), 4, whole.path() + "/", "Quibli_004217", paths, reason)) << reason;
+    ASSERT_TRUE(zipPackage(paths, whole.file("out_data"), reason)) << reason;
+    paths.push_back(whole.file("out_data"));
+    for (const std::string& path : paths) {
+        const size_t size = readFileBytes(path).size();
+        SCOPED_TRACE(path.substr(path.rfind('/') + 1) + " cut to " + std::to_string(size - 1) + " bytes");
+        ListeningSocket shop;
+        ScopedEnv env(kShopHostVariable, shop.hostAndPort().c_str());
+        {
+            ScopedFileSizeLimit limit(size - 1);
+            order(false);
+            awaitProcedureEnd();
+        }
+        EXPECT_FALSE(shop.wasContacted());
+        EXPECT_TRUE(hasUploadFailed());
+        uploadFrameTick();
+        expectFailureAlert();
+        expectOnlyLibraryIn();
+    }
+}
+
+// An order killed while it wrote or posted its package leaves its files;
+// they go at the next start and with the next order, whatever their number.
+TEST_F(OrderTest, LeftoverPackageFilesGoAtStartAndWithTheNextOrder) {
+    const std::map<std::string, std::string> leftovers = {
+        {"Quibli_012345.wrl", "#VRML V2.0 utf8\n"}, {"Quibli_012345_0.jpg", "\xff\xd8"},
+        {"Quibli_012345_11.jpg", "\xff\xd8"},      {"out_data", "PK"},
+        {"out.zip", "PK"},
+    };
+    // Not the package's: a face of the library and files of the user's.
+    const std::map<std::string, std::string> others = {
+        {"Quibli_01234.wrl", "five digits"}, {"Quibli_012345_0.jpeg", "another ending"}, {"notes.txt", "mine"}};
+    auto leave = [&] {
+        for (const auto* files : {&leftovers, &others})
+            for (const auto& file : *files)
+                writeFileBytes("Documents/" + file.first, file.second);
+    };
+    leave();
+    setUploadWidgets(first.get(), second.get(), alert.get());  // as the main screen does at start-up
+    expectOnlyLibraryIn(others);
+
+    leave();
+    liveParts.clear();  // fails before posting: no shop is needed
+    order(false);
+    awaitProcedureEnd();
+    uploadFrameTick();
+    expectFailureAlert();
+    expectOnlyLibraryIn(others);
 }
 
 // Closing dialog 2 releases the worker slot, but the procedure goes on
