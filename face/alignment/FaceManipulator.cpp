@@ -193,9 +193,9 @@ void FaceManipulator::draw() {
     manipulator->opacity = 1;
     const int left = s.view.left, top = s.view.top, w = s.view.width, h = s.view.height;
 
-    glViewport(0, 0, screenWidth, screenHeight);
+    setUnitViewport(0, 0, screenWidth, screenHeight);
     glEnable(GL_SCISSOR_TEST);
-    glScissor(left, screenHeight - top - h, w, h);
+    setUnitScissor(left, screenHeight - top - h, w, h);
     glMatrixMode(GL_PROJECTION);
     glPushMatrix();
     glLoadIdentity();

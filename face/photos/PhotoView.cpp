@@ -3,6 +3,7 @@
 #include "face/fitting/PhotoFrameDraw.h"
 #include "face/photos/PhotoTexture.h"
 #include "face/wizard/FaceState.h"
+#include "widgets/SWidgets.h"
 
 #include <GL/gl.h>
 
@@ -42,7 +43,7 @@ void drawPhotoQuad() {
 void beginPhotoView() {
     const FaceState& st = faceState();
     // GL counts viewport rows from the bottom of the canvas.
-    glViewport(st.view.left, st.canvasHeight - st.view.top - st.view.height, st.view.width, st.view.height);
+    setUnitViewport(st.view.left, st.canvasHeight - st.view.top - st.view.height, st.view.width, st.view.height);
     glClear(GL_DEPTH_BUFFER_BIT);
     glEnable(GL_DEPTH_TEST);
     glEnable(GL_COLOR_MATERIAL);
@@ -60,7 +61,7 @@ void endPhotoView() {
     glPopMatrix();
     glMatrixMode(GL_MODELVIEW);
     glPopMatrix();
-    glViewport(0, 0, st.canvasWidth, st.canvasHeight);
+    setUnitViewport(0, 0, st.canvasWidth, st.canvasHeight);
     glBindTexture(GL_TEXTURE_2D, 0);
     glDisable(GL_TEXTURE_2D);
 }

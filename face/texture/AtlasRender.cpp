@@ -3,6 +3,7 @@
 #include "face/texture/Atlas.h"
 #include "geometry/Mesh.h"
 #include "images/Bitmap.h"
+#include "widgets/SWidgets.h"
 
 #include <GL/gl.h>
 
@@ -108,6 +109,13 @@ void projectIntoAtlas(const Mesh& head, bool mirror, bool weights, bool textured
 }
 
 void captureThumbnail(int left, int bottom, int width, int height, Bitmap& out) {
+    // The view is given in drawing-area units; the buffer counts device
+    // pixels, pixelScale of them per unit.
+    const int scale = pixelScale();
+    left *= scale;
+    bottom *= scale;
+    width *= scale;
+    height *= scale;
     int side = std::min(width, height);
     if (side <= 0)
         side = 1;
