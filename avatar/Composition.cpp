@@ -4,7 +4,7 @@
 #include "avatar/AvatarState.h"
 #include "avatar/FaceLibrary.h"
 #include "avatar/PartFiles.h"
-#include "face/alignment/Manipulator.h"
+#include "manipulators/Manipulator.h"
 #include "geometry/Mesh.h"
 #include "images/Bitmap.h"
 #include "viewer/Viewer.h"

@@ -6,7 +6,7 @@
 #include "avatar/FaceLibrary.h"
 #include "avatar/FaceMenu.h"
 #include "face/alignment/FaceManipulator.h"
-#include "face/alignment/Manipulator.h"
+#include "manipulators/Manipulator.h"
 #include "face/photos/ImageAreaSelector.h"
 #include "face/photos/PhotoPrep.h"
 #include "face/wizard/FaceCreator.h"

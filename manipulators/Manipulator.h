@@ -104,27 +104,3 @@ public:
 private:
     void hoverState(double cx, double cy, double r, bool& highlighted, signed char& state) const;
 };
-
-// The standard GL projection of an object point through column-major
-// model-view and projection matrices into the viewport (x, y, width,
-// height): window x and y from the viewport's bottom-left corner, depth
-// 0..1. Returns false and leaves the outputs at 0 when w is 0 or the
-// result is not finite.
-bool projectToWindow(double ox, double oy, double oz, const double modelView[16], const double projection[16],
-                     const int viewport[4], double& wx, double& wy, double& wz);
-// The inverse: the object point at window (wx, wy, wz). Returns false and
-// leaves the outputs at 0 when the combined matrix cannot be inverted, the
-// viewport is empty, w is 0 or the result is not finite.
-bool unprojectFromWindow(double wx, double wy, double wz, const double modelView[16], const double projection[16],
-                         const int viewport[4], double& ox, double& oy, double& oz);
-
-// Shows a manipulator handle in its active or idle look. The idle and the
-// active set of state images of each handle name are kept in one
-// process-wide table, filled the first time that handle's look is switched:
-// the idle set is the widget's images as constructed, the active set the
-// active skin with its derived states.
-void setHandleLook(SWidget* handle, bool active, const char* activeSkin);
-
-// Gives a handle its construction images: the active skin with its derived
-// state images, then the idle skin as normal image.
-void initHandleImages(SWidget* handle, const char* idleSkin, const char* activeSkin);

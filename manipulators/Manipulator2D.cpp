@@ -1,6 +1,8 @@
-#include "face/alignment/Manipulator2D.h"
+#include "manipulators/Manipulator2D.h"
 
-#include "face/alignment/Manipulator.h"
+#include "geometry/Angles.h"
+#include "geometry/WindowProjection.h"
+#include "manipulators/HandleLook.h"
 #include "images/Bitmap.h"
 #include "widgets/SWidgets.h"
 
@@ -11,17 +13,10 @@
 namespace {
 
 constexpr const char* kOwnerKey = "Manipulator2D";
-constexpr double kPi = 3.141592653589793;
 const char* const kScaleNames[4] = {"_manipulator_scale_1", "_manipulator_scale_2", "_manipulator_scale_3",
                                     "_manipulator_scale_4"};
 const char* const kScaleActiveSkins[4] = {"manipulator_scale_1", "manipulator_scale_2", "manipulator_scale_3",
                                           "manipulator_scale_4"};
-
-void turn(double degrees, double dx, double dy, double& ox, double& oy) {
-    const double a = degrees * kPi / 180;
-    ox = dx * std::cos(a) - dy * std::sin(a);
-    oy = dx * std::sin(a) + dy * std::cos(a);
-}
 
 void handleCallback(SWidget* widget, int code) {
     Manipulator2D* m = reinterpret_cast<Manipulator2D*>(getProperty(widget, kOwnerKey));
@@ -108,7 +103,7 @@ std::vector<Point> Manipulator2D::transformPoints(const std::vector<Point>& poin
     out.reserve(points.size());
     for (const Point& p : points) {
         double tx, ty;
-        turn(placementAngle, p.x, p.y, tx, ty);
+        turnDegrees(placementAngle, p.x, p.y, tx, ty);
         out.emplace_back(tx * placementScale + placementX, ty * placementScale + placementY, p.z);
     }
     return out;
@@ -117,7 +112,7 @@ std::vector<Point> Manipulator2D::transformPoints(const std::vector<Point>& poin
 bool Manipulator2D::screenGeometry(double a, double s, double px, double py, double& cx, double& cy, double& r,
                                    double& h) const {
     double mx, my;
-    turn(a, (boxMinX + boxMaxX) * 0.5, (boxMinY + boxMaxY) * 0.5, mx, my);
+    turnDegrees(a, (boxMinX + boxMaxX) * 0.5, (boxMinY + boxMaxY) * 0.5, mx, my);
     mx = mx * s + px;
     my = my * s + py;
     double wx, wy, wz;
@@ -228,7 +223,7 @@ void Manipulator2D::hoverState(double cx, double cy, double r, bool& translation
         return;
     }
     double dx, dy;
-    turn(-placementAngle, pointerX - cx, pointerY - cy, dx, dy);
+    turnDegrees(-placementAngle, pointerX - cx, pointerY - cy, dx, dy);
     // The 20 pixels above the top edge hold the rotation handle.
     if (-r <= dx && dx <= r && -r - 20 <= dy && dy <= r) {
         translationHi = rotationHi = true;
@@ -280,7 +275,7 @@ bool Manipulator2D::layoutHandles() {
     const int oy = pixelY();
     auto centreOn = [&](SWidget& w, double dx, double dy) {
         double tx, ty;
-        turn(placementAngle, dx, dy, tx, ty);
+        turnDegrees(placementAngle, dx, dy, tx, ty);
         const int px = int(cx + tx + 0.5);
         const int py = int(cy + ty + 0.5);
         w.setX(px - w.pixelWidth() / 2 - ox);
@@ -324,13 +319,13 @@ void Manipulator2D::draw() {
     glBegin(GL_LINE_LOOP);
     for (const auto& c : corners) {
         double tx, ty;
-        turn(placementAngle, c[0], c[1], tx, ty);
+        turnDegrees(placementAngle, c[0], c[1], tx, ty);
         glVertex2d(cx + tx, cy + ty);
     }
     glEnd();
     double ax, ay, bx, by;
-    turn(placementAngle, 0, -r, ax, ay);
-    turn(placementAngle, 0, -r - 20, bx, by);
+    turnDegrees(placementAngle, 0, -r, ax, ay);
+    turnDegrees(placementAngle, 0, -r - 20, bx, by);
     glBegin(GL_LINES);
     glVertex2d(cx + ax, cy + ay);
     glVertex2d(cx + bx, cy + by);

@@ -1,6 +1,6 @@
 #include "viewer/Viewer.h"
 
-#include "face/alignment/Manipulator.h"
+#include "manipulators/Manipulator.h"
 
 #include "images/Bitmap.h"
 #include "widgets/SSlider.h"
@@ -168,7 +168,7 @@ void Viewer::addObject(Mesh* mesh, Bitmap* texture, bool select, bool scalable, 
 void Viewer::clear() {
     selected = -1;
     manipulator->opacity = 0;
-    releaseTextures();
+    dropTextures();
     meshes.clear();
     textures.clear();
     rotations.clear();
@@ -189,7 +189,30 @@ void Viewer::prepare() {
     prepared = true;
     computeBounds();
     prepareSelection();
-    releaseTextures();
+    dropTextures();
+}
+
+void Viewer::dropTextures() {
+    for (int32_t existing : glNames)
+        if (existing != -1)
+            staleTextures.push_back(existing);
+    glNames.clear();
+    texturesMade = false;
+}
+
+void Viewer::deleteStaleTextures() {
+    for (int32_t existing : staleTextures) {
+        const GLuint n = GLuint(existing);
+        glDeleteTextures(1, &n);
+    }
+    staleTextures.clear();
+}
+
+void Viewer::makeTextures() {
+    deleteStaleTextures();
+    if (texturesMade)
+        return;
+    texturesMade = true;
     for (int i = 0; i < objectCount(); ++i)
         bindTexture(i);
 }
@@ -278,13 +301,8 @@ void Viewer::bindTexture(int i) {
 }
 
 void Viewer::releaseTextures() {
-    for (int32_t existing : glNames) {
-        if (existing != -1) {
-            const GLuint n = GLuint(existing);
-            glDeleteTextures(1, &n);
-        }
-    }
-    glNames.clear();
+    dropTextures();
+    deleteStaleTextures();
 }
 
 void Viewer::toggleSideView() {
@@ -376,6 +394,7 @@ void Viewer::draw() {
     manipulator->setCamera(degrees != 0 && axis.computeNorm() != 0 ? Quaternion(degrees, axis) : Quaternion());
 
     prepare();
+    makeTextures();
 
     setUnitViewport(pixelX(), screenHeight - pixelY() - h, w, h);
     background.setX(pixelX());

@@ -57,14 +57,20 @@ public:
     // scale handles.
     void addObject(Mesh* mesh, Bitmap* texture, bool select, bool scalable, Quaternion* rotation, double* scale,
                    Point* translation, Quaternion* baseRotation, double* baseScale, Point* baseTranslation);
-    // Empties the scene, hides the manipulator and deletes the GL textures.
+    // Empties the scene and hides the manipulator. Needs no GL context: the
+    // scene's GL textures are deleted by the next draw (menus clear the scene
+    // from their callbacks, outside the canvas's context).
     void clear();
-    // After a change of the scene: bounds, selection box and textures.
+    // After a change of the scene: bounds and selection box; the textures are
+    // marked for making again at the next draw. Needs no GL context.
     void prepare();
-    // Binds object i's texture, creating and uploading it when needed.
+    // Binds object i's texture, creating and uploading it when needed. GL.
     void bindTexture(int i);
-    // Deletes every texture object the viewer made.
+    // Deletes every texture object the viewer made, now. GL.
     void releaseTextures();
+    // Deletes the textures given up by clear and prepare; the draw does this
+    // first. GL.
+    void deleteStaleTextures();
     // Front view to side view (90 degrees about y) and back.
     void toggleSideView();
     void setZoom(double value);
@@ -84,6 +90,10 @@ public:
     std::vector<double*> baseScales;
     std::vector<Point*> baseTranslations;
     std::vector<int32_t> glNames;
+    // Texture names given up by clear and prepare, deleted by the next draw.
+    std::vector<int32_t> staleTextures;
+    // Whether the draw has made every object's texture since the last prepare.
+    bool texturesMade = false;
 
     Trackball trackball;
     bool prepared = false;
@@ -95,6 +105,10 @@ public:
     double zoom = 0.75;
 
 private:
+    // Moves the texture names into staleTextures (no GL).
+    void dropTextures();
+    // Deletes the stale textures and makes any missing ones, in the draw.
+    void makeTextures();
     void computeBounds();
     void prepareSelection();
     void drawObject(int i);

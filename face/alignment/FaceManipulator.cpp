@@ -1,6 +1,7 @@
 #include "face/alignment/FaceManipulator.h"
 
 #include "face/wizard/FaceState.h"
+#include "geometry/Angles.h"
 #include "face/wizard/FaceSteps.h"
 #include "face/fitting/HeadFit.h"
 #include "face/fitting/Landmarks.h"
@@ -15,16 +16,8 @@
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
-
 LandmarkState& marks() { return faceState().landmarks; }
 HeadFitState& fit() { return faceState().headFit; }
-
-void turnDegrees(double degrees, double x, double y, double& ox, double& oy) {
-    const double a = degrees * kPi / 180;
-    ox = x * std::cos(a) - y * std::sin(a);
-    oy = x * std::sin(a) + y * std::cos(a);
-}
 
 // The ear anchor in the side frame (x and z exchanged).
 void earAnchorInSideFrame(double& ax, double& ay) {

@@ -9,7 +9,7 @@
 // back in line with those values. The box lives in "top", in front of the
 // face creator, and its owner copies the creator's opacity into it.
 
-#include "face/alignment/Manipulator2D.h"
+#include "manipulators/Manipulator2D.h"
 #include "widgets/SGroup.h"
 #include "widgets/SSlider.h"
 #include "widgets/SWidget.h"

@@ -8,7 +8,7 @@
 #include "avatar/FaceLibrary.h"
 #include "avatar/FaceMenu.h"
 #include "avatar/MainScreen.h"
-#include "face/alignment/Manipulator.h"
+#include "manipulators/Manipulator.h"
 #include "geometry/Mesh.h"
 #include "images/Bitmap.h"
 #include "viewer/Viewer.h"

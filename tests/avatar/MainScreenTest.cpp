@@ -7,7 +7,7 @@
 #include "avatar/AvatarState.h"
 #include "face/wizard/FaceCreator.h"
 #include "face/alignment/FaceManipulator.h"
-#include "face/alignment/Manipulator.h"
+#include "manipulators/Manipulator.h"
 #include "shell/DesktopServices.h"
 #include "avatar/Composition.h"
 #include "upload/OrderUpload.h"

@@ -1,5 +1,6 @@
-#include "face/alignment/Manipulator.h"
-#include "face/alignment/Manipulator2D.h"
+#include "manipulators/Manipulator.h"
+#include "manipulators/Manipulator2D.h"
+#include "geometry/WindowProjection.h"
 
 #include "OffscreenGL.h"
 #include "images/Bitmap.h"

@@ -1,5 +1,5 @@
 #include "viewer/Viewer.h"
-#include "face/alignment/Manipulator.h"
+#include "manipulators/Manipulator.h"
 
 #include "OffscreenGL.h"
 #include "images/Bitmap.h"
@@ -224,12 +224,19 @@ TEST_F(ViewerTest, ClearHidesTheManipulatorAndDeletesEveryTexture) {
     EXPECT_TRUE(v->glNames.empty());
     EXPECT_EQ(v->objectCount(), 0);
     EXPECT_FALSE(v->prepared);
-    for (int32_t n : names)
-        EXPECT_FALSE(glIsTexture(GLuint(n)));
     EXPECT_EQ(v->boundsMinimum, Point(0, 0, 0));
     EXPECT_EQ(v->boundsMaximum, Point(0, 0, 0));
+    EXPECT_EQ(v->staleTextures.size(), names.size());
+    // Clearing touches no GL: the names wait for the draw, where the
+    // canvas's context is current, to delete them.
+    for (int32_t n : names)
+        EXPECT_TRUE(glIsTexture(GLuint(n)));
+    v->deleteStaleTextures();
+    for (int32_t n : names)
+        EXPECT_FALSE(glIsTexture(GLuint(n)));
     v->draw();  // an empty scene draws with the unit scale factor
     EXPECT_EQ(v->manipulator->opacity, 0);
+    EXPECT_TRUE(v->staleTextures.empty());
 }
 
 TEST_F(ViewerTest, BoundsFollowThePlacementButNotTheBase) {
