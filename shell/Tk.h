@@ -45,6 +45,9 @@ const char* tkFirstDroppedFile();
 void tkSetFrameTitle(const char* title);
 void tkRefreshCanvas();
 void tkUpdateCanvas();
+// How many canvas refreshes have been asked for since start, window or not:
+// what the handlers decide can be checked without a display.
+int tkCanvasRefreshRequests();
 
 // Re-entry guard shared by the registered handlers: set while one runs.
 extern int uiBusy;

@@ -44,7 +44,14 @@ void tkSetFrameTitle(const char* title) {
         tkMainFrame->SetTitle(wxString::FromUTF8(title ? title : ""));
 }
 
+namespace {
+int refreshRequests = 0;
+}  // namespace
+
+int tkCanvasRefreshRequests() { return refreshRequests; }
+
 void tkRefreshCanvas() {
+    ++refreshRequests;
     if (tkMainCanvas)
         tkMainCanvas->Refresh(true);
 }

@@ -76,6 +76,29 @@ TEST_F(Handlers, TimerAndIdleStepOnlyWhenNotBusy) {
     EXPECT_EQ(uiBusy, 0);
 }
 
+// A pending redraw request becomes a canvas refresh on the next timer tick,
+// and only then; a busy tick leaves the request for a later one.
+TEST_F(Handlers, TimerTurnsAPendingRedrawIntoOneRefresh) {
+    struct Case { const char* what; bool request; bool busy; int refreshes; bool stillPending; };
+    const Case cases[] = {
+        {"no request", false, false, 0, false},
+        {"a request", true, false, 1, false},
+        {"a request while busy", true, true, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        takeRedrawRequest();
+        if (c.request)
+            requestRedraw();
+        uiBusy = c.busy;
+        const int before = tkCanvasRefreshRequests();
+        timerHandler();
+        EXPECT_EQ(tkCanvasRefreshRequests() - before, c.refreshes);
+        EXPECT_EQ(takeRedrawRequest(), c.stillPending);
+        uiBusy = 0;
+    }
+}
+
 TEST_F(Handlers, EnterAndEscapeKeysPressTheDialogsButtons) {
     setScreenSize(200, 100);
     SGroup dialog;
