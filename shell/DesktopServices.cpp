@@ -84,6 +84,14 @@ void chooseFileToOpen(const char* extension, const char* name, void (*callback)(
         callback(path.c_str());
 }
 
+void chooseFileToSave(const char* filter, const char* name, void (*callback)(const char* path)) {
+    const wxString chosen = wxFileSelector(wxString(), wxString(), fromText(name), wxString(), fromText(filter),
+                                           wxFD_SAVE | wxFD_OVERWRITE_PROMPT, mainFrame());
+    const std::string path = chosen.utf8_string();
+    if (callback)
+        callback(path.c_str());
+}
+
 int showMessage(const char* caption, const char* message, int buttons) {
     const long style = ((buttons & 2) ? wxYES_NO : wxOK) | wxICON_INFORMATION | wxCENTRE;
     wxMessageDialog dialog(nullptr, fromText(message), fromText(caption), style);

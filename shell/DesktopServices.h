@@ -21,6 +21,12 @@ void chooseFileToOpen(const char* extension, const char* name, void (*callback)(
 // The selector's filter for an extension: "*.ext|*.ext".
 std::string fileFilterFor(const char* extension);
 
+// Shows the modal save-file selector, which asks before replacing a file,
+// with filter as "label|pattern" pairs joined by "|" and name as the
+// suggested file name; calls callback exactly once, with the chosen path or
+// "" when the user cancels. The text is only valid during the call.
+void chooseFileToSave(const char* filter, const char* name, void (*callback)(const char* path));
+
 // Shows a modal message box with the information icon: Yes and No when bit
 // value 2 of buttons is set, otherwise OK. Returns 1 for OK or Yes, 2 for No
 // and -1 for any other answer. Null texts are taken as empty.

@@ -7,9 +7,10 @@
 
 #include <zip.h>
 
-#include <atomic>
 #include <cctype>
 #include <cstdio>
+#include <cerrno>
+#include <fcntl.h>
 #include <unistd.h>
 #include <utility>
 
@@ -77,17 +78,31 @@ bool readWholeFile(const std::string& path, std::vector<std::uint8_t>& out) {
 }
 
 // Writes bytes to a new file and flushes them to the disk, so that the
-// rename that follows never exposes a file whose data is not there yet.
+// rename that follows never exposes a file whose data is not there yet. A
+// file left at path by an interrupted save is replaced; anything else in
+// the way (a folder) fails the write.
 bool writeWholeFile(const std::string& path, const void* bytes, std::size_t size) {
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f)
+    if (unlink(path.c_str()) != 0 && errno != ENOENT)
         return false;
-    bool ok = size == 0 || std::fwrite(bytes, 1, size, f) == size;
-    ok = std::fflush(f) == 0 && ok;
-    ok = fsync(fileno(f)) == 0 && ok;
-    ok = std::fclose(f) == 0 && ok;
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return false;
+    const auto* at = static_cast<const std::uint8_t*>(bytes);
+    bool ok = true;
+    for (std::size_t left = size; ok && left > 0;) {
+        const ssize_t n = write(fd, at, left);
+        if (n < 0 && errno == EINTR)
+            continue;
+        ok = n > 0;
+        if (ok) {
+            at += n;
+            left -= std::size_t(n);
+        }
+    }
+    ok = fsync(fd) == 0 && ok;
+    ok = close(fd) == 0 && ok;
     if (!ok)
-        std::remove(path.c_str());
+        unlink(path.c_str());
     return ok;
 }
 
@@ -98,7 +113,7 @@ class StagedFiles {
 public:
     ~StagedFiles() {
         for (const auto& f : files)
-            std::remove(f.first.c_str());
+            unlink(f.first.c_str());
     }
     bool add(const std::string& path, const void* bytes, std::size_t size, std::string& reason) {
         const std::string temporary = temporaryNameFor(path);
@@ -114,7 +129,7 @@ public:
             if (std::rename(files[i].first.c_str(), files[i].second.c_str()) != 0) {
                 reason = bareNameOf(files[i].second) + " cannot be given its name";
                 for (size_t k = 0; k < i; ++k)
-                    std::remove(files[k].second.c_str());
+                    unlink(files[k].second.c_str());
                 return false;
             }
         }
@@ -217,12 +232,12 @@ bool saveObjZip(const std::vector<OrderPart>& baked, const std::string& path, st
     if (!ok || zip_close(archive) != 0) {
         reason = bareNameOf(path) + " cannot be written";
         zip_discard(archive);
-        std::remove(temporary.c_str());
+        unlink(temporary.c_str());
         return false;
     }
     if (std::rename(temporary.c_str(), path.c_str()) != 0) {
         reason = bareNameOf(path) + " cannot be given its name";
-        std::remove(temporary.c_str());
+        unlink(temporary.c_str());
         return false;
     }
     return true;
@@ -264,13 +279,13 @@ bool save3mf(const std::vector<OrderPart>& baked, const std::string& path, std::
     }
     const std::string temporary = temporaryNameFor(path);
     if (!write3mf(parts, temporary, reason)) {
-        std::remove(temporary.c_str());
+        unlink(temporary.c_str());
         reason = bareNameOf(path) + " cannot be written (" + reason + ")";
         return false;
     }
     if (std::rename(temporary.c_str(), path.c_str()) != 0) {
         reason = bareNameOf(path) + " cannot be given its name";
-        std::remove(temporary.c_str());
+        unlink(temporary.c_str());
         return false;
     }
     return true;
@@ -314,16 +329,14 @@ bool isTexturedPart(const OrderPart& part) {
 bool jpegBytesOf(const Bitmap& picture, const std::string& scratchPath, std::vector<std::uint8_t>& out) {
     Bitmap copy = picture;
     const bool ok = copy.save(scratchPath.c_str(), false) && readWholeFile(scratchPath, out);
-    std::remove(scratchPath.c_str());
+    unlink(scratchPath.c_str());
     return ok;
 }
 
 std::string temporaryNameFor(const std::string& path) {
-    static std::atomic<unsigned> counter{0};
-    // Hidden, and named after the file, so a leftover after a crash says
-    // what it was.
-    return folderOf(path) + "." + bareNameOf(path) + ".saving-" + std::to_string(getpid()) + "-" +
-           std::to_string(counter++);
+    // Hidden, beside the file and named after it: a leftover of a crash says
+    // what it was, and the next save of that name replaces it.
+    return folderOf(path) + "." + bareNameOf(path) + ".saving";
 }
 
 bool writeFileAtomically(const std::string& path, const void* bytes, std::size_t size, std::string& reason) {

@@ -46,5 +46,6 @@ std::vector<std::string> savedFigureFiles(const std::vector<OrderPart>& parts, c
 // rename. False, with reason set and no file left behind, on any failure.
 bool writeFileAtomically(const std::string& path, const void* bytes, std::size_t size, std::string& reason);
 
-// A temporary name beside path, unique to this process and call.
+// The temporary name beside path that a save writes first:
+// folder + "." + name + ".saving".
 std::string temporaryNameFor(const std::string& path);

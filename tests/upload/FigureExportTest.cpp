@@ -426,17 +426,21 @@ TEST(FigureExport, ThreeMfReadsBackInAssimpAndLib3mfWithItsColours) {
 
 TEST(FigureExport, FailedSaveLeavesNoFile) {
     // Run as root, the tests cannot count on a read-only folder: the writes
-    // fail here because a folder holds the chosen name, or because the
-    // chosen folder is a regular file.
+    // fail here because a folder holds the chosen name or the temporary one,
+    // or because the chosen folder is a regular file.
+    enum Way { FolderAtName, FolderAtTemporary, UnderAFile };
     const char* const names[] = {"figure.glb", "figure.obj", "figure.zip", "figure.stl", "figure.3mf"};
     for (const char* name : names) {
-        for (bool folderInTheWay : {true, false}) {
-            SCOPED_TRACE(std::string(name) + (folderInTheWay ? ", a folder has its name" : ", under a file"));
+        for (Way way : {FolderAtName, FolderAtTemporary, UnderAFile}) {
+            SCOPED_TRACE(std::string(name) + " way " + std::to_string(int(way)));
             TempDir dir;
-            std::string target;
-            if (folderInTheWay) {
-                target = dir.file(name);
-                ASSERT_EQ(mkdir(target.c_str(), 0755), 0);
+            std::string target = dir.file(name), blocker;
+            if (way == FolderAtName)
+                blocker = target;
+            else if (way == FolderAtTemporary)
+                blocker = temporaryNameFor(target);
+            if (!blocker.empty()) {
+                ASSERT_EQ(mkdir(blocker.c_str(), 0755), 0);
             } else {
                 writeFileBytes(dir.file("plain"), "not a folder");
                 target = dir.file("plain") + "/" + name;
@@ -446,11 +450,21 @@ TEST(FigureExport, FailedSaveLeavesNoFile) {
             EXPECT_FALSE(saveFigure(dressedFigure(), kInches, target, reason));
             EXPECT_NE(reason, "") << "the user is told why";
             EXPECT_EQ(filesIn(dir.path()), before) << "nothing is left beside the chosen name";
-            if (folderInTheWay) {
-                EXPECT_TRUE(filesIn(target).empty()) << "nothing is left in the folder in the way";
+            if (!blocker.empty()) {
+                EXPECT_TRUE(filesIn(blocker).empty()) << "nothing is left in the folder in the way";
             }
         }
     }
+}
+
+TEST(FigureExport, LeftoverOfAnInterruptedSaveIsReplaced) {
+    TempDir dir;
+    const std::string target = dir.file("figure.stl");
+    writeFileBytes(temporaryNameFor(target), "half a file");
+    std::string reason;
+    ASSERT_TRUE(saveFigure(dressedFigure(), kInches, target, reason)) << reason;
+    EXPECT_EQ(filesIn(dir.path()), std::set<std::string>{"figure.stl"});
+    EXPECT_EQ(readFileBytes(target).size(), 84 + 50 * triangleCount(dressedFigure()));
 }
 
 TEST(FigureExport, UnknownEndingOrEmptyFigureWritesNothing) {
