@@ -8,6 +8,7 @@
 #include "images/Bitmap.h"
 #include "shell/DesktopServices.h"
 #include "widgets/Effects.h"
+#include "widgets/KeyDispatch.h"
 #include "widgets/SSlider.h"
 #include "widgets/SWidgets.h"
 #include "widgets/Skins.h"
@@ -118,6 +119,12 @@ FaceCreator::FaceCreator() {
     add(&background);
 
     opacity = 0;
+    // Enter goes on (Next, or Finish on the last step) and Escape cancels,
+    // while the creator is the frontmost thing open.
+    setKeyButton(this, &nextButton, kKeyEnter);
+    setKeyButton(this, &finishButton, kKeyEnter);
+    setKeyButton(this, &cancelButton, kKeyEscape);
+    setKeyButton(this, &closeButton, kKeyEscape);
     faceState().skinDirectory = skinFolder();
     resetFaceCreator();
 }

@@ -4,6 +4,8 @@
 #include "TinyImages.h"
 
 #include "face/photos/PhotoPrep.h"
+#include "widgets/KeyDispatch.h"
+#include "widgets/SDialog.h"
 #include "widgets/SSlider.h"
 
 namespace {
@@ -211,6 +213,47 @@ TEST_F(CreatorWidget, LaunchResetsAndFadesInCancelFadesOut) {
     for (int i = 0; i < 12; ++i)
         runAnimators();
     EXPECT_EQ(creator->opacity, 0);
+}
+
+// Enter goes on where Next or Finish is offered, Escape cancels; a dialog
+// in front takes the keys instead.
+TEST_F(CreatorWidget, KeysGoOnAndCancelLikeTheButtons) {
+    struct Case {
+        const char* what;
+        int step;
+        bool photo, dialogInFront;
+        int key;
+        bool slides, fadesOut;
+    };
+    const Case cases[] = {
+        {"enter without a photo", kStepFrontPhoto, false, false, kKeyEnter, false, false},
+        {"enter with a photo", kStepFrontPhoto, true, false, kKeyEnter, true, false},
+        {"enter on the final view", kStepFinalView, true, false, kKeyEnter, true, false},
+        {"escape", kStepFrontOutline, true, false, kKeyEscape, false, true},
+        {"escape with a dialog open", kStepFrontOutline, true, true, kKeyEscape, false, false},
+        {"enter with a dialog open", kStepFrontPhoto, true, true, kKeyEnter, false, false},
+    };
+    SDialog dialog;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FaceState& st = faceState();
+        creator->opacity = 1;
+        creator->buttonRow.opacity = 1;
+        dialog.opacity = c.dialogInFront ? 1 : 0;
+        if (c.dialogInFront && !dialog.parent)
+            modalGroup()->add(&dialog);
+        st.slide.active = false;
+        st.step = c.step;
+        st.frontPhotoPresent = c.photo;
+        st.sidePhotoPresent = c.photo;
+        paint();
+        pressKey(c.key);
+        EXPECT_EQ(st.slide.active, c.slides);
+        for (int i = 0; i < 12; ++i)
+            runAnimators();
+        EXPECT_EQ(creator->opacity, c.fadesOut ? 0 : 1);
+    }
+    faceState().slide.active = false;
 }
 
 TEST_F(CreatorWidget, SlidersStoreTheirValues) {
