@@ -200,6 +200,46 @@ TEST_F(ViewerTest, MeshWithoutTextureCoordinatesShowsTheFirstTexel) {
     }
 }
 
+// At zoom 0 the view is centred on the model origin (where the head is),
+// at zoom 1 on the centre of the bounds, even when the figure stands far
+// off the origin: a red mark at the origin, a blue slab from x = 1 to 3.
+TEST_F(ViewerTest, ZoomZeroFramesTheOriginAndZoomOneTheBounds) {
+    auto quad = [](double x0, double x1, double y0, double y1) {
+        Mesh m;
+        m.vertices = {Point(x0, y0, 0), Point(x1, y0, 0), Point(x1, y1, 0), Point(x0, y1, 0)};
+        Triangle a, b;
+        a.v[0] = 0, a.v[1] = 1, a.v[2] = 2;
+        b.v[0] = 0, b.v[1] = 2, b.v[2] = 3;
+        m.triangles = {a, b};
+        return m;
+    };
+    Mesh mark = quad(-0.05, 0.05, -0.05, 0.05), slab = quad(1, 3, -1, 1);
+    Bitmap red(2, 2), blue(2, 2);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 2; ++x) {
+            red.setPixel(x, y, 255, 0, 0);
+            blue.setPixel(x, y, 0, 0, 255);
+        }
+    struct Case { double zoom; int r, g, b; };
+    // Bounds x from -0.05 to 3: centre 1.475, inside the slab; at zoom 0 the
+    // view reaches about 0.8 either side of its centre, so the slab is out.
+    const Case cases[] = {{0, 255, 0, 0}, {1, 0, 0, 255}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.zoom);
+        OffscreenGL gl(64, 64);
+        ASSERT_TRUE(gl.isOk());
+        gl.clear(0, 0, 0);
+        Viewer* v = makeViewer(64, 64);
+        v->addObject(&mark, &red);
+        v->addObject(&slab, &blue);
+        v->zoom = c.zoom;
+        v->draw();
+        const OffscreenGL::Pixel p = gl.pixel(32, 32);
+        EXPECT_TRUE(nearColour(p, c.r, c.g, c.b, 8)) << int(p.r) << "," << int(p.g) << "," << int(p.b);
+        v->clear();
+    }
+}
+
 TEST_F(ViewerTest, ClearHidesTheManipulatorAndDeletesEveryTexture) {
     OffscreenGL gl(64, 64);
     ASSERT_TRUE(gl.isOk());
