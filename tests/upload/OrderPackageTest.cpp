@@ -177,17 +177,22 @@ TEST(PackageFiles, FailedWriteFailsThePackage) {
     for (const std::string& path : paths) {
         const size_t size = readFileBytes(path).size();
         SCOPED_TRACE(path.substr(path.rfind('/') + 1) + " cut to " + std::to_string(size - 1) + " bytes");
+        const bool isArchive = path == paths.back();
         TempDir dir;
         std::vector<std::string> files;
-        reason.clear();
-        bool complete;
+        std::string packageReason, archiveReason;
+        bool written, zipped = false;
         {
             ScopedFileSizeLimit limit(size - 1);
-            complete = writePackageFiles(tinyFigure(), 4, dir.path() + "/", "Quibli_000003", files, reason) &&
-                       zipPackage(files, dir.file("out_data"), reason);
+            written = writePackageFiles(tinyFigure(), 4, dir.path() + "/", "Quibli_000003", files, packageReason);
+            if (written)
+                zipped = zipPackage(files, dir.file("out_data"), archiveReason);
         }
-        EXPECT_FALSE(complete);
-        EXPECT_FALSE(reason.empty());
+        // Each file of the tiny figure's package is smaller than the archive
+        // holding it: a limit below the archive's size cuts only the archive.
+        EXPECT_EQ(written, isArchive) << packageReason;
+        EXPECT_EQ(packageReason.empty(), isArchive);
+        EXPECT_FALSE(zipped);
         EXPECT_FALSE(fileExists(dir.file("out_data")));
     }
 }
