@@ -1,6 +1,5 @@
 #include "face/photos/ImageAreaSelector.h"
 
-#include "face/photos/PhotoPrep.h"
 #include "images/Bitmap.h"
 #include "widgets/SWidgets.h"
 
@@ -29,13 +28,15 @@ void ImageAreaSelector::resetSelection() {
     y1 = 1;
     setup(nullptr, false, nullptr);
     image.reset();
+    framedHandler = nullptr;
     content.name = "message";
 }
 
-void ImageAreaSelector::open(std::unique_ptr<Bitmap> loaded) {
+void ImageAreaSelector::open(std::unique_ptr<Bitmap> loaded, FramedHandler framed) {
     resetSelection();
     setup(loaded.get(), false, imageAreaSelected);
     image = std::move(loaded);
+    framedHandler = framed;
     show();
 }
 
@@ -137,7 +138,8 @@ void imageAreaSelected(SWidget* button, int code) {
         std::unique_ptr<Bitmap> part;
         if (button->name != "close")
             part = selector->crop();
-        setPhoto(part ? *part : *selector->image);
+        if (selector->framedHandler)
+            selector->framedHandler(part ? *part : *selector->image);
     }
     if (selector)
         selector->resetSelection();

@@ -1,9 +1,8 @@
 #include "face/photos/PhotoPrep.h"
 
 #include "face/fitting/AutoPlace.h"
+#include "face/fitting/HeadFit.h"
 #include "face/wizard/FaceState.h"
-#include "face/wizard/FaceSteps.h"
-#include "face/wizard/FitSteps.h"
 #include "face/photos/ImageAreaSelector.h"
 #include "face/wizard/ImageStore.h"
 #include "face/photos/PhotoTexture.h"
@@ -59,7 +58,7 @@ bool placeHead(FaceState& st, const Bitmap& photo, const SheetPlacement& sheet) 
         else
             std::printf("Front photo: no face found, the head keeps its place\n");
         if (placed)
-            refitAfterAlignment();
+            frontFitOutline(st.headFit, st.landmarks);
         return false;
     }
     const ProfileFinding finding = findProfile(photo, sheet);
@@ -68,7 +67,7 @@ bool placeHead(FaceState& st, const Bitmap& photo, const SheetPlacement& sheet) 
         const Alignment& a = st.landmarks.sideAlignment;
         std::printf("Side photo: profile found looking %s, scale %.3f centre %.3f,%.3f\n",
                     finding.looksLeft ? "left" : "right", a.scale, a.offsetX, a.offsetY);
-        refitAfterAlignment();
+        sideFit(st.headFit, st.landmarks);
     } else {
         std::printf("Side photo: no profile found, the head keeps its place\n");
     }
@@ -157,6 +156,11 @@ void setPhotoFromFile(const char* path) {
     storePhoto(photo, false);
 }
 
+bool loadOffered() {
+    const FaceState& st = faceState();
+    return (st.step == kStepFrontPhoto || st.step == kStepSidePhoto) && !st.slide.active;
+}
+
 void offerDroppedFile(const char* path) {
     if (!loadOffered() || !path || !*path)
         return;
@@ -174,7 +178,7 @@ void openPhoto(const char* path) {
     if (!loadUserPhoto(path, *photo))
         return;
     if (ImageAreaSelector* selector = imageAreaSelector())
-        selector->open(std::move(photo));
+        selector->open(std::move(photo), setPhoto);
     else
         setPhoto(*photo);
 }

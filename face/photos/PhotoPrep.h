@@ -12,6 +12,9 @@ class Bitmap;
 constexpr int kPhotoSheetSize = 512;
 constexpr unsigned char kPhotoBackground = 242;
 
+// Whether a photo may be loaded now: the load button is offered (and a
+// dropped file taken) at the two photo steps while no page slides.
+bool loadOffered();
 // The load button's file-chooser callback: loads the file turned upright by
 // its orientation and opens the area selector with it. A null or empty path
 // (a cancelled chooser) does nothing; a file that cannot be a photo (not an
@@ -23,8 +26,7 @@ void openPhoto(const char* path);
 // files and 1-pixel images store nothing.
 void setPhotoFromFile(const char* path);
 // A dropped file: taken as the photo, like a chosen one but without the
-// selector, only while the load button is offered (photo steps, no page
-// slide).
+// selector, only while loadOffered.
 void offerDroppedFile(const char* path);
 // Who tells the user that a chosen or dropped file cannot be a photo (the
 // main screen's message dialog); null tells nobody.
@@ -33,7 +35,8 @@ void setPhotoRefusedHandler(PhotoRefusedHandler handler);
 // Prepares the image and stores it as the current step's photo, setting
 // the photo's present flag and aspect; at steps other than the two photo
 // steps nothing happens. Looks for the face first and lays the head on it
-// (mirroring a side photo that looks left). Binds the photo texture and
+// (mirroring a side photo that looks left) and refits the head to the
+// placement. Binds the photo texture and
 // asks for a redraw.
 void setPhoto(Bitmap photo);
 // Replaces the side photo by its left-right mirror and shows it.

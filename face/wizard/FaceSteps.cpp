@@ -105,11 +105,6 @@ bool mirrorAllowed() {
     return st.step == kStepSidePhoto && st.sidePhotoPresent && !st.slide.active;
 }
 
-bool loadOffered() {
-    const FaceState& st = faceState();
-    return (st.step == kStepFrontPhoto || st.step == kStepSidePhoto) && !st.slide.active;
-}
-
 void requestNextStep() {
     if (nextAllowed())
         startSlide(+kSlideSpeed);

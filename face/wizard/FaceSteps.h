@@ -25,8 +25,7 @@ const char* stepTipName(int step);
 bool nextAllowed();
 bool previousAllowed();
 bool mirrorAllowed();
-// Whether the load button is offered (and a dropped file taken).
-bool loadOffered();
+// (Whether a photo may be loaded is loadOffered of PhotoPrep.h.)
 
 // Button actions: start the page slide when the guard allows, else nothing.
 void requestNextStep();

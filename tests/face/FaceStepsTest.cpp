@@ -1,6 +1,8 @@
 // The wizard's step machine: moves, auto-pass landings, guards, the page
 // slide and the hand-over of the result.
 #include "FaceTestSupport.h"
+
+#include "face/photos/PhotoPrep.h"
 #include "TempDir.h"
 
 #include "face/photos/PhotoPrep.h"
