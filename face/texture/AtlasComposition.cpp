@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -12,6 +13,12 @@ constexpr int kBlurRadius = 5;  // an 11 x 11 square
 constexpr int kBlurArea = (2 * kBlurRadius + 1) * (2 * kBlurRadius + 1);
 
 inline bool isBlack(const unsigned char* p) { return p[0] == 0 && p[1] == 0 && p[2] == 0; }
+
+// Below this many skin texels in the balanced zone, and unless they make a
+// quarter of it, the zone is measured whole.
+constexpr size_t kMinSkinTexels = 64;
+// A channel value from which a photo may have lost its highlights.
+constexpr unsigned char kClipped = 245;
 
 // Makes image a three-channel w x h image, cropping it or padding it with
 // black, so that the composition can walk all its images in step.
@@ -66,6 +73,12 @@ void fillColumns(Bitmap& image, int first, int last, int step) {
 }
 
 }  // namespace
+
+bool looksLikeSkin(const unsigned char rgb[3]) {
+    const int r = rgb[0], g = rgb[1], b = rgb[2];
+    const int hi = std::max(r, std::max(g, b)), lo = std::min(r, std::min(g, b));
+    return r > 95 && g > 40 && b > 20 && hi - lo > 15 && std::abs(r - g) > 15 && r > g && r > b;
+}
 
 void blurWeights(Bitmap& image) {
     const int w = image.getWidth(), h = image.getHeight(), n = image.channels();
@@ -180,11 +193,19 @@ AtlasComposition composeAtlas(const Bitmap& front, Bitmap& frontWeight, Bitmap& 
             if (ratio > 0.45 && ratio < 0.55)
                 zone.push_back(i);
         }
-    long long sum[3] = {0, 0, 0};
+    // Colours are measured on skin only: hair, brows and a backdrop in the
+    // zone would pull the gains towards their own colours. Too little skin
+    // (a face outside the rule's light) falls back to the whole zone.
+    std::vector<size_t> skin;
     for (size_t i : zone)
+        if (looksLikeSkin(F + i))
+            skin.push_back(i);
+    const std::vector<size_t>& measured = skin.size() >= kMinSkinTexels || skin.size() * 4 >= zone.size() ? skin : zone;
+    long long sum[3] = {0, 0, 0};
+    for (size_t i : measured)
         for (int c = 0; c < 3; ++c)
             sum[c] += F[i + c];
-    const long long count = zone.empty() ? 1 : (long long)zone.size();
+    const long long count = measured.empty() ? 1 : (long long)measured.size();
     for (int c = 0; c < 3; ++c)
         result.skin[c] = static_cast<unsigned char>(sum[c] / count);
 
@@ -192,21 +213,43 @@ AtlasComposition composeAtlas(const Bitmap& front, Bitmap& frontWeight, Bitmap& 
         unsigned char* p = side.getData();
         for (size_t i = 0; i < pixels; ++i, p += 3)
             std::memcpy(p, result.skin, 3);
-    } else if (!zone.empty()) {
+    } else {
+        // The ratio of matching quantiles of the two photos' values rather
+        // than of texel pairs: the photos rarely line up texel for texel,
+        // and a side photo that clips a channel still has its lower values.
+        // The median where neither photo clips it, else the highest lower
+        // quantile that neither clips.
         const unsigned char* S = side.getData();
-        double ratios[3] = {0, 0, 0};
-        for (size_t i : zone)
-            for (int c = 0; c < 3; ++c)
-                ratios[c] += double(S[i + c] ? S[i + c] : 1) / double(F[i + c] ? F[i + c] : 1);
+        for (int c = 0; c < 3; ++c) {
+            std::vector<unsigned char> fv, sv;
+            fv.reserve(measured.size());
+            sv.reserve(measured.size());
+            for (size_t i : measured) {
+                fv.push_back(F[i + c]);
+                sv.push_back(S[i + c]);
+            }
+            if (fv.empty())
+                continue;
+            std::sort(fv.begin(), fv.end());
+            std::sort(sv.begin(), sv.end());
+            for (double q : {0.5, 0.4, 0.3, 0.2, 0.1}) {
+                const size_t k = size_t(q * double(fv.size() - 1));
+                if (fv[k] >= kClipped || sv[k] >= kClipped)
+                    continue;
+                result.gains[c] = std::min(kMaxSideGain, std::max(kMinSideGain, double(std::max<int>(fv[k], 1)) /
+                                                                                     double(std::max<int>(sv[k], 1))));
+                break;
+            }
+        }
+        unsigned char gained[3][256];
         for (int c = 0; c < 3; ++c)
-            result.gains[c] = std::min(1.3, std::max(0.7, ratios[c] / double(zone.size())));
+            for (int v = 0; v < 256; ++v)
+                gained[c][v] = static_cast<unsigned char>(int(std::min(v * result.gains[c], 255.0) + 0.5));
+        unsigned char* p = side.getData();
+        for (size_t i = 0; i < pixels; ++i, p += 3)
+            for (int c = 0; c < 3; ++c)
+                p[c] = gained[c][p[c]];
     }
-
-    // The front colour after its gain, per channel and value.
-    unsigned char gained[3][256];
-    for (int c = 0; c < 3; ++c)
-        for (int v = 0; v < 256; ++v)
-            gained[c][v] = static_cast<unsigned char>(int(std::min(v * result.gains[c], 255.0) + 0.5));
 
     out = side;
     unsigned char* o = out.getData();
@@ -224,7 +267,7 @@ AtlasComposition composeAtlas(const Bitmap& front, Bitmap& frontWeight, Bitmap& 
         wf /= total;
         ws /= total;
         for (int c = 0; c < 3; ++c) {
-            const int v = int(float(gained[c][F[i + c]]) * wf + 0.5f + float(o[i + c]) * ws);
+            const int v = int(float(F[i + c]) * wf + 0.5f + float(o[i + c]) * ws);
             o[i + c] = static_cast<unsigned char>(std::min(255, v));
         }
     }

@@ -20,20 +20,38 @@ void fillHoles(Bitmap& image);
 // colour; the last row becomes the skin colour.
 void fadeNeck(Bitmap& atlas, const unsigned char skin[3]);
 
+// How far the side photo's colours may be pulled towards the front's, per
+// channel: a factor of at most 5 / 3 either way. That covers the white
+// balance and exposure of two photos taken apart in ordinary light (a side
+// photo a third darker, or warmer by a tungsten bulb), while a side photo
+// of something else entirely (a green backdrop filling the balanced zone)
+// cannot turn the head another colour.
+constexpr double kMinSideGain = 0.6;
+constexpr double kMaxSideGain = 1.0 / 0.6;
+
 struct AtlasComposition {
-    // Average front colour where both photos count about equally.
+    // Average front colour on skin where both photos count about equally
+    // (the whole zone when it holds too little skin).
     unsigned char skin[3] = {0, 0, 0};
-    // Per-channel ratio of the side to the front photo in that zone, limited
-    // to 0.7..1.3; 1 without a side photo or without such a zone.
+    // Per-channel factor that brings the side photo to the front's colours:
+    // the front's median over the side's median on that skin (a lower
+    // quantile where either photo clips the median), limited to
+    // kMinSideGain..kMaxSideGain; 1 without a side photo or without such a
+    // zone. The front photo keeps its own colours.
     double gains[3] = {1, 1, 1};
 };
 
+// Whether a front photo's colour is plausibly skin: the daylight rule of
+// Kovac, Peer and Solina (2003) on R, G and B.
+bool looksLikeSkin(const unsigned char rgb[3]);
+
 // Composes the atlas out from the front projection and the side projection
-// with their weights (grey levels, red channels read). Blurs both weights and
-// fills the side projection's holes in place; without a side photo, side is
-// replaced by the skin colour. Where the front projection is not black the
-// two are blended by their squared relative weights; where both weights are
-// 0 the side colour stays.
+// with their weights (grey levels, red channels read). Black in a projection
+// means "no photo here". Blurs both weights and fills the side projection's
+// holes in place, then scales its channels by the gains; without a side
+// photo, side is replaced by the skin colour. Where the front projection is
+// not black the two are blended by their squared relative weights; where
+// both weights are 0 the side colour stays.
 AtlasComposition composeAtlas(const Bitmap& front, Bitmap& frontWeight, Bitmap& side, Bitmap& sideWeight,
                               bool hasSidePhoto, Bitmap& out);
 

@@ -15,9 +15,16 @@ class Mesh;
 //             of the atlas, and again mirrored into the left half.
 //   weights:  draw each corner in the grey of its direction's z component
 //             instead of the texture.
-//   textured: use the texture bound to GL_TEXTURE_2D (ignored with weights).
-// Keeps the viewport, matrices and enables as they were.
-void projectIntoAtlas(const Mesh& head, bool mirror, bool weights, bool textured, Bitmap& out);
+//   textured: use the texture bound to GL_TEXTURE_2D (ignored with weights),
+//             clamped to its edge rather than repeated.
+//   coverage: when not null (and textured), the photo's coverage image
+//             (photoCoverage) goes through the same projection in a second
+//             pass. Texels it leaves black come out black, and covered
+//             texels that the photo has pure black come out (1, 1, 1): black
+//             in out then means "no photo here" and nothing else.
+// Keeps the viewport, matrices, enables and the bound texture as they were.
+void projectIntoAtlas(const Mesh& head, bool mirror, bool weights, bool textured, Bitmap& out,
+                      const Bitmap* coverage = nullptr);
 
 // Reads the centred square of the view whose bottom-left window pixel is
 // (left, bottom) and whose size is width x height, and makes it the 96 x 96

@@ -2,12 +2,14 @@
 
 #include "face/texture/Atlas.h"
 #include "face/texture/AtlasRender.h"
+#include "face/texture/PhotoCoverage.h"
 #include "face/wizard/FaceState.h"
 #include "face/photos/PhotoView.h"
 #include "face/fitting/HeadFit.h"
 #include "face/fitting/TexturedMeshDraw.h"
 #include "face/wizard/ImageStore.h"
 #include "face/photos/PhotoTexture.h"
+#include "widgets/Skins.h"
 
 #include <GL/gl.h>
 
@@ -55,10 +57,18 @@ void renderProjection(int step) {
     // Without a side photo the side half of the atlas comes out white; the
     // composition paints it in the skin colour.
     const bool textured = !weights && !(step == kStepProjection1 && !st.sidePhotoPresent);
-    if (textured)
-        usePhotoTexture();
     Bitmap atlas;
-    projectIntoAtlas(st.headFit.workingHead, mirror, weights, textured, atlas);
+    if (textured) {
+        usePhotoTexture();
+        // Only what the photo itself shows goes into the atlas: not the
+        // sheet's grey border, not its marks, not texture coordinates off
+        // the sheet. The composition fills the rest.
+        const Bitmap* sheet = imageStore().find(mirror ? "image_side.bmp" : "image_front.bmp");
+        const Bitmap coverage = sheet ? photoCoverage(*sheet, *loadNamedBitmap("mask_photo")) : Bitmap();
+        projectIntoAtlas(st.headFit.workingHead, mirror, false, true, atlas, sheet ? &coverage : nullptr);
+    } else {
+        projectIntoAtlas(st.headFit.workingHead, mirror, weights, false, atlas);
+    }
     imageStore().put(name, atlas);
 }
 

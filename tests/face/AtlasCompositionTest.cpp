@@ -192,16 +192,17 @@ TEST(AtlasComposition, BlendFollowsSquaredWeightsAndColourGains) {
         Rgba expected;  // at the centre, (7, 7) of 16 x 16
     };
     const Case cases[] = {
-        // Equal weights: the zone covers the centre; gains match the front
-        // to the side (110 / 100, 150 / 150, 180 / 200), each half counts.
-        {"equal weights", 100, 100, {100, 150, 200, 255}, {110, 150, 180, 255}, true, {1.1, 1.0, 0.9},
-         {110, 150, 180, 255}},
+        // Equal weights: the zone covers the centre, and the side is matched
+        // to the skin of the front (200 / 220, 150 / 150, 120 / 100); both
+        // halves then give the front's own colour.
+        {"equal weights", 100, 100, {200, 150, 120, 255}, {220, 150, 100, 255}, true, {200.0 / 220, 1.0, 1.2},
+         {200, 150, 120, 255}},
         // Weight 3 : 1 gives 9 : 1 after squaring; no balanced zone, gains 1.
         {"front weighs more", 150, 50, {100, 100, 100, 255}, {200, 0, 250, 255}, true, {1, 1, 1},
          {110, 90, 115, 255}},
-        // Gains are limited to 0.7..1.3.
-        {"gains limited", 100, 100, {100, 100, 100, 255}, {200, 50, 100, 255}, true, {1.3, 0.7, 1.0},
-         {165, 60, 100, 255}},
+        // Gains are limited to 0.6..1 / 0.6: the side becomes (120, 83, 100).
+        {"gains limited", 100, 100, {100, 100, 100, 255}, {200, 50, 100, 255}, true, {0.6, 1 / 0.6, 1.0},
+         {110, 92, 100, 255}},
         // Neither weight: the side colour stays, as outside the front photo.
         {"no weight", 0, 0, {100, 150, 200, 255}, {30, 40, 50, 255}, true, {1, 1, 1}, {30, 40, 50, 255}},
     };
@@ -216,6 +217,47 @@ TEST(AtlasComposition, BlendFollowsSquaredWeightsAndColourGains) {
         for (int k = 0; k < 3; ++k)
             EXPECT_NEAR(result.gains[k], c.gains[k], 1e-9) << "channel " << k;
         EXPECT_EQ(pixelAt(out, 7, 7), c.expected);
+    }
+}
+
+TEST(AtlasComposition, SideIsMatchedToTheFrontOnSkinOnly) {
+    // In the balanced zone the front shows skin on its upper half and a
+    // green backdrop on its lower half; the side photo has another white
+    // balance on the skin (0.8, 1, 1.25) and something else entirely where
+    // the front has the backdrop. Only the skin decides the gains, and the
+    // front keeps its own colours.
+    const int size = 64;
+    Bitmap front(size, size), frontWeight = filled(size, size, 100, 100, 100), side(size, size);
+    Bitmap sideWeight = filled(size, size, 100, 100, 100);
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            const bool skin = y < size / 2;
+            front.setPixel(x, y, skin ? 200 : 40, skin ? 150 : 160, skin ? 120 : 50);
+            side.setPixel(x, y, skin ? 160 : 250, skin ? 150 : 20, skin ? 150 : 240);
+        }
+    Bitmap out;
+    const AtlasComposition c = composeAtlas(front, frontWeight, side, sideWeight, true, out);
+    EXPECT_NEAR(c.gains[0], 1.25, 1e-9);
+    EXPECT_NEAR(c.gains[1], 1.0, 1e-9);
+    EXPECT_NEAR(c.gains[2], 0.8, 1e-9);
+    EXPECT_EQ(c.skin[0], 200);
+    EXPECT_EQ(c.skin[1], 150);
+    EXPECT_EQ(c.skin[2], 120);
+    // Blended half and half, skin stays the front's skin.
+    EXPECT_EQ(pixelAt(out, 30, 20), (Rgba{200, 150, 120, 255}));
+}
+
+TEST(AtlasComposition, SkinRuleTellsSkinFromHairBackdropAndGrey) {
+    struct Case {
+        unsigned char rgb[3];
+        bool skin;
+    };
+    const Case cases[] = {{{228, 192, 172}, true}, {{200, 150, 120}, true},  {{150, 100, 80}, true},
+                          {{60, 40, 30}, false},   {{40, 160, 50}, false},   {{180, 180, 180}, false},
+                          {{242, 242, 242}, false}, {{100, 150, 200}, false}, {{255, 0, 255}, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << int(c.rgb[0]) << ", " << int(c.rgb[1]) << ", " << int(c.rgb[2]));
+        EXPECT_EQ(looksLikeSkin(c.rgb), c.skin);
     }
 }
 
