@@ -31,13 +31,8 @@ bool tshirtCentre(int bodyId, int& cx, int& cy) {
     return true;
 }
 
-}  // namespace
-
-void skinColour(const Bitmap& faceTexture, double brightness, double contrast, unsigned char rgb[3]) {
-    const int x = faceTexture.getWidth() * 160 / 320;
-    const int y = faceTexture.getHeight() * 307 / 320;
-    Bitmap block(6, 6);
-    faceTexture.extract(block, x - 3, y - 3);
+// The skin colour from the average of a block of the face texture.
+void toneBlock(Bitmap& block, double brightness, double contrast, unsigned char rgb[3]) {
     block.resizeHQ(1, 1);
     unsigned char base[3];
     block.getPixel(0, 0, base[0], base[1], base[2]);
@@ -55,6 +50,22 @@ void skinColour(const Bitmap& faceTexture, double brightness, double contrast, u
         c = std::min(1.0, std::max(0.0, c));
         rgb[i] = static_cast<unsigned char>(c * 255);
     }
+}
+
+}  // namespace
+
+void skinColour(const Bitmap& faceTexture, double brightness, double contrast, unsigned char rgb[3]) {
+    const int x = faceTexture.getWidth() * 160 / 320;
+    const int y = faceTexture.getHeight() * 307 / 320;
+    Bitmap block(6, 6);
+    faceTexture.extract(block, x - 3, y - 3);
+    toneBlock(block, brightness, contrast, rgb);
+}
+
+void measuredSkinColour(const Bitmap& faceTexture, double brightness, double contrast, unsigned char rgb[3]) {
+    Bitmap row(6, 1);
+    faceTexture.extract(row, faceTexture.getWidth() / 2 - 3, faceTexture.getHeight() - 1);
+    toneBlock(row, brightness, contrast, rgb);
 }
 
 bool isSkinMaskPixel(unsigned char r, unsigned char g, unsigned char b) {
@@ -213,7 +224,7 @@ void updateBodyTexture() {
     if (!a.facePresent && !a.bodyPresent)
         return;
     unsigned char skin[3];
-    skinColour(a.faceTexture1, a.skinBrightness, a.skinContrast, skin);
+    measuredSkinColour(a.faceTexture1, a.skinBrightness, a.skinContrast, skin);
     unsigned char grey[3];
     a.defaultTexture.getPixel(0, 0, grey[0], grey[1], grey[2]);
     composeBodyTexture(a.bodyClothesTexture, a.bodySkinMask, skin, grey, a.faceNumber, a.bodyId, a.tshirtPicture,

@@ -14,6 +14,10 @@ class Mesh;
 // (w * 160 / 320, h * 307 / 320) averaged, then brightness and contrast
 // (each -1 to 1) applied per channel.
 void skinColour(const Bitmap& faceTexture, double brightness, double contrast, unsigned char rgb[3]);
+// The same from the face's measured skin tone: the middle 6 pixels of the
+// face texture's last row, where the face creator fades the neck fully into
+// the skin colour it measured on the face. The body's skin starts there.
+void measuredSkinColour(const Bitmap& faceTexture, double brightness, double contrast, unsigned char rgb[3]);
 
 // A skin mask pixel marks skin unless it is near-black (all channels <= 1)
 // or near-white (all channels >= 254).
