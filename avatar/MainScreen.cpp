@@ -14,6 +14,7 @@
 #include "face/wizard/FaceSteps.h"
 #include "images/Bitmap.h"
 #include "shell/DesktopServices.h"
+#include "upload/FigureSave.h"
 #include "upload/OrderUpload.h"
 #include "upload/ShopAddress.h"
 #include "upload/UploadDialog1.h"
@@ -84,6 +85,12 @@ void takeOrderFigure(OrderFigure& figure) {
 void uploadButtonPressed(SWidget*, int) {
     const AvatarState& a = avatarState();
     openOrderDialog(a.bodyPresent && a.zeroBody);
+}
+
+// Saving offers the sizes an order would.
+void saveFigureButtonPressed(SWidget*, int) {
+    const AvatarState& a = avatarState();
+    openSaveFigureDialog(a.bodyPresent && a.zeroBody);
 }
 
 SWidget* makeButton(const char* skin, SCallback callback) {
@@ -301,6 +308,9 @@ void buildMainScreen(int width, int height) {
     s.uploadDialog1->opacity = 0;
     modalGroup()->add(s.uploadDialog1);
     setUploadWidgets(s.uploadDialog1, s.uploadDialog2, s.messageDialog);
+    s.saveDialog = buildSaveFigureDialog();
+    s.saveDialog->opacity = 0;
+    modalGroup()->add(s.saveDialog);
     setOrderFigureSource(takeOrderFigure);
 
     s.faceCreator = new FaceCreator();
@@ -400,6 +410,12 @@ void buildMainScreen(int width, int height) {
     s.uploadButton->xBitmapWidthFactor = -1;
     s.uploadButton->xScreenWidthFactor = 0.5;
     s.uploadButton->y = 32;
+    // Under the order button, right edges aligned.
+    s.saveFigureButton = makeButton("save_figure_button", saveFigureButtonPressed);
+    s.saveFigureButton->x = -10;
+    s.saveFigureButton->xBitmapWidthFactor = -1;
+    s.saveFigureButton->xScreenWidthFactor = 0.5;
+    s.saveFigureButton->y = 84;
     s.sideViewButton = makeButton("viewer_axis", viewerSideViewPressed);
     s.sideViewButton->x = 70;
     s.sideViewButton->y = 10;
@@ -432,7 +448,8 @@ void buildMainScreen(int width, int height) {
 
     for (SCore* w : std::initializer_list<SCore*>{s.hairColorMenu, s.basisColorMenu, s.skinBrightnessSlider,
                                                   s.skinContrastSlider, s.brightnessLabel, s.contrastLabel,
-                                                  s.helpButton, s.uploadButton, s.sideViewButton})
+                                                  s.helpButton, s.uploadButton, s.saveFigureButton,
+                                                  s.sideViewButton})
         top->add(w);
     top->add(s.frontArrow);
     addAnimator(s.frontArrow, timedFadeOut7, false);
@@ -477,6 +494,7 @@ void animationStep() {
 
     // 5. Upload only for a saved face on a catalogue body, creator away.
     showIf(s.uploadButton, !(a.faceNumber == -1 || a.bodyId == -1 || creator != 0));
+    showIf(s.saveFigureButton, !(a.faceNumber == -1 || a.bodyId == -1 || creator != 0));
 
     // 6, 7, 17. The upload's follow-up, busy cursor and dialog 2's tick.
     uploadFrameTick();

@@ -30,6 +30,7 @@ struct MainScreenState {
     SDialog* messageDialog = nullptr;
     UploadDialog1* uploadDialog1 = nullptr;
     UploadDialog2* uploadDialog2 = nullptr;
+    UploadDialog1* saveDialog = nullptr;  // the order's size dialog, dressed for saving
     SGroup* tabArea = nullptr;
     STab* tabControl = nullptr;
     SMenu* faceMenu = nullptr;
@@ -49,6 +50,7 @@ struct MainScreenState {
     SWidget* tshirtButton = nullptr;
     SWidget* launchButton = nullptr;
     SWidget* uploadButton = nullptr;
+    SWidget* saveFigureButton = nullptr;
     SWidget* helpButton = nullptr;
     SWidget* sideViewButton = nullptr;
     SWidget* frontArrow = nullptr;
