@@ -122,7 +122,7 @@ void storePhoto(Bitmap photo, bool findHead) {
     if (mirror)
         photo.splitX(photo);
     imageStore().put(name, photo);
-    bindPhotoTexture(name);
+    selectPhotoImage(name);
     st.redrawRequest = true;
 }
 
@@ -186,6 +186,6 @@ void openPhoto(const char* path) {
 void mirrorSidePhoto() {
     Bitmap* side = imageStore().get("image_side.bmp");
     side->splitX(*side);
-    bindPhotoTexture("image_side.bmp");
+    selectPhotoImage("image_side.bmp");
     faceState().redrawRequest = true;
 }

@@ -36,8 +36,8 @@ void setPhotoRefusedHandler(PhotoRefusedHandler handler);
 // the photo's present flag and aspect; at steps other than the two photo
 // steps nothing happens. Looks for the face first and lays the head on it
 // (mirroring a side photo that looks left) and refits the head to the
-// placement. Binds the photo texture and
-// asks for a redraw.
+// placement. Chooses it for the photo texture
+// and asks for a redraw.
 void setPhoto(Bitmap photo);
 // Replaces the side photo by its left-right mirror and shows it.
 void mirrorSidePhoto();

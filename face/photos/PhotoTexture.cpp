@@ -9,15 +9,29 @@
 namespace {
 
 GLuint photoTexture = 0;
+GLint uploadedWidth = 0, uploadedHeight = 0;
 bool uploadPending = false;
 
 bool haveContext() { return glGetString(GL_VERSION) != nullptr; }
 
-void upload() {
-    // A texture name from an earlier context means nothing in this one.
+// Whether photoTexture is still the texture this module uploaded. A name
+// from an earlier context means nothing in this one, or names another
+// owner's texture there; either way its size gives it away.
+bool ownTextureBound() {
     if (photoTexture == 0 || !glIsTexture(photoTexture))
-        glGenTextures(1, &photoTexture);
+        return false;
     glBindTexture(GL_TEXTURE_2D, photoTexture);
+    GLint width = 0, height = 0;
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &height);
+    return width == uploadedWidth && height == uploadedHeight;
+}
+
+void upload() {
+    if (!ownTextureBound()) {
+        glGenTextures(1, &photoTexture);
+        glBindTexture(GL_TEXTURE_2D, photoTexture);
+    }
 
     const Bitmap* image = imageStore().find(faceState().boundImage.c_str());
     if (!image || image->getWidth() == 0 || image->getHeight() == 0)
@@ -26,6 +40,8 @@ void upload() {
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, GLint(format), image->getWidth(), image->getHeight(), 0, format, GL_UNSIGNED_BYTE,
                  image->getData());
+    uploadedWidth = image->getWidth();
+    uploadedHeight = image->getHeight();
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
@@ -52,21 +68,20 @@ const Bitmap& photoFallbackImage() {
     return grey;
 }
 
-void bindPhotoTexture(const char* name) {
+void selectPhotoImage(const char* name) {
     faceState().boundImage = name ? name : "";
     uploadPending = true;
-    if (!haveContext())
-        return;
-    upload();
-    enable();
+}
+
+void bindPhotoTexture(const char* name) {
+    selectPhotoImage(name);
+    usePhotoTexture();
 }
 
 void usePhotoTexture() {
     if (!haveContext())
         return;
-    if (uploadPending || photoTexture == 0 || !glIsTexture(photoTexture))
+    if (uploadPending || !ownTextureBound())
         upload();
-    else
-        glBindTexture(GL_TEXTURE_2D, photoTexture);
     enable();
 }

@@ -7,11 +7,15 @@ class Bitmap;
 // ImageStore, or the grey fallback when there is none or it is empty.
 // Linear filtering, repeat wrapping, modulate mode, colour white.
 //
-// Without a current GL context (while the widgets are built) the upload
-// waits for the next usePhotoTexture.
+// Choosing the image touches no GL: step entries and button callbacks only
+// choose, and the draw that next uses the texture uploads it, in the
+// canvas's context.
 
-// Records name as faceState().boundImage and uploads its image now when a
-// GL context is current. Leaves the texture bound and texturing enabled.
+// Records name as faceState().boundImage and marks the texture for upload
+// at the next usePhotoTexture. No GL.
+void selectPhotoImage(const char* name);
+// selectPhotoImage, then usePhotoTexture: leaves the texture bound and
+// texturing enabled. GL; draw paths only.
 void bindPhotoTexture(const char* name);
 // Binds the photo texture again (uploading a pending image first) and
 // enables texturing: drawing code calls this, as widgets bind their own

@@ -126,7 +126,7 @@ void enterStep(int step) {
     if (row->prepare)
         row->prepare();
     if (row->image)
-        bindPhotoTexture(row->image);
+        selectPhotoImage(row->image);
     if (row->enter)
         row->enter();
     st.step = step;
