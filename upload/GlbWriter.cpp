@@ -1,5 +1,6 @@
 #include "upload/GlbWriter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>

@@ -9,6 +9,7 @@
 #include "RunProgram.h"
 #include "TempDir.h"
 #include "upload/FigureExport.h"
+#include "upload/GlbWriter.h"
 #include "upload/StlWriter.h"
 
 #include <Model/COM/NMR_DLLInterfaces.h>
@@ -24,6 +25,18 @@
 #include <set>
 #include <sstream>
 #include <sys/stat.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+// lib3mf 1.8's reader never closes the zip entries it opens for the
+// package's relations; the leak is the reader's, not the program's. libzip
+// has no frame pointers, so only the slow unwinder sees the reader's frame.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:NMR::COpcPackageReader::openZIPEntryIndexed\n";
+}
+extern "C" const char* __asan_default_options() {
+    return "fast_unwind_on_malloc=0";
+}
+#endif
 
 namespace {
 
@@ -163,6 +176,15 @@ bool unzipInto(const std::string& zipPath, const std::string& folder) {
     return ok;
 }
 
+// Releases a lib3mf object at the end of a scope.
+struct Released3mf {
+    NMR::PLib3MFBase* object;
+    ~Released3mf() {
+        if (object)
+            NMR::lib3mf_release(object);
+    }
+};
+
 }  // namespace
 
 TEST(FigureExport, FormatFollowsTheEnding) {
@@ -203,6 +225,36 @@ TEST(FigureExport, BinaryStlHasItsKnownLayout) {
         EXPECT_EQ(values[i], expected[i]) << "float " << i;
     EXPECT_EQ(bytes[132], 0);
     EXPECT_EQ(bytes[133], 0);
+}
+
+TEST(FigureExport, GlbHasItsKnownLayout) {
+    Mesh mesh;
+    mesh.vertices = {Point(0, 0, 0), Point(2, 0, 0), Point(0, 3, 0)};
+    mesh.triangles.resize(1);
+    mesh.triangles[0].v[1] = 1;
+    mesh.triangles[0].v[2] = 2;
+    const std::vector<std::uint8_t> bytes = encodeGlb({{"one \"quoted\" part", &mesh, {}}});
+    auto u32 = [&](size_t at) {
+        std::uint32_t v;
+        std::memcpy(&v, &bytes[at], 4);
+        return v;
+    };
+    ASSERT_GE(bytes.size(), 28u);
+    EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 4), "glTF");
+    EXPECT_EQ(u32(4), 2u);
+    EXPECT_EQ(u32(8), bytes.size());
+    const std::uint32_t jsonLength = u32(12);
+    EXPECT_EQ(jsonLength % 4, 0u);
+    EXPECT_EQ(std::string(bytes.begin() + 16, bytes.begin() + 20), "JSON");
+    const std::string json(bytes.begin() + 20, bytes.begin() + 20 + jsonLength);
+    EXPECT_NE(json.find("\"name\":\"one \\\"quoted\\\" part\""), std::string::npos) << json;
+    EXPECT_NE(json.find("\"translation\":[1,1.5,0]"), std::string::npos) << "the node sits at the part's centre";
+    const size_t bin = 20 + jsonLength;
+    // Positions, normals and indices: 36 + 36 + 12 bytes.
+    EXPECT_EQ(u32(bin), 84u);
+    EXPECT_EQ(u32(bin + 4), 0x004E4942u);  // "BIN\0"
+    EXPECT_EQ(bin + 8 + 84, bytes.size());
+    EXPECT_TRUE(encodeGlb({}).empty());
 }
 
 TEST(FigureExport, GlbPassesTheKhronosValidator) {
@@ -376,6 +428,7 @@ TEST(FigureExport, ThreeMfReadsBackInAssimpAndLib3mfWithItsColours) {
         SCOPED_TRACE(original.name);
         PLib3MFModelResource* resource = nullptr;
         ASSERT_EQ(lib3mf_resourceiterator_getcurrent(meshes, &resource), LIB3MF_OK);
+        const Released3mf resourceGuard{resource};
         PLib3MFModelMeshObject* mesh = resource;
         DWORD vertexCount = 0, triangleTotal = 0;
         lib3mf_meshobject_getvertexcount(mesh, &vertexCount);
@@ -392,6 +445,7 @@ TEST(FigureExport, ThreeMfReadsBackInAssimpAndLib3mfWithItsColours) {
         // untextured parts one grey.
         PLib3MFPropertyHandler* handler = nullptr;
         ASSERT_EQ(lib3mf_meshobject_createpropertyhandler(mesh, &handler), LIB3MF_OK);
+        const Released3mf handlerGuard{handler};
         std::vector<MODELMESH_TRIANGLECOLOR_SRGB> colours(triangleTotal);
         ASSERT_EQ(lib3mf_propertyhandler_getcolorarray(handler, colours.data()), LIB3MF_OK);
         int mismatches = 0;
@@ -414,7 +468,6 @@ TEST(FigureExport, ThreeMfReadsBackInAssimpAndLib3mfWithItsColours) {
         if (isTexturedPart(original)) {
             EXPECT_GT(distinct.size(), 1u) << "a textured part keeps its picture's colours";
         }
-        lib3mf_release(handler);
     }
     lib3mf_release(meshes);
     lib3mf_release(reader);
