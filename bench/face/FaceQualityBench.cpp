@@ -4,7 +4,8 @@
 // them twice, once with the outline handles and feature lines where the
 // head really has them and once with the defaults; the finished head is
 // rendered from the same two views and compared with the photos by PSNR
-// over the face (forehead to chin, ear to ear, above the neck fade).
+// over the face (forehead to chin, ear to ear, above the neck fade). A third
+// run with the true handles puts the side photo on pure black.
 #include "face/texture/Atlas.h"
 #include "face/fitting/HeadFit.h"
 #include "face/fitting/TexturedMeshDraw.h"
@@ -120,15 +121,26 @@ int main() {
     synthetic::renderPhoto(person, false, kSize, frontPhoto);
     synthetic::renderPhoto(person, true, kSize, sidePhoto);
 
-    double scores[2][2];  // [true handles, defaults][front, side]
-    for (int run = 0; run < 2; ++run) {
+    // The same side photo on pure black, as a transparent picture or a
+    // studio backdrop gives it: black in a photo must not read as a hole.
+    Bitmap blackSidePhoto(sidePhoto);
+    for (int i = 0; i < kSize * kSize; ++i) {
+        unsigned char* p = blackSidePhoto.getData() + 3 * i;
+        if (p[0] == synthetic::kBackground[0] && p[1] == synthetic::kBackground[1] && p[2] == synthetic::kBackground[2])
+            p[0] = p[1] = p[2] = 0;
+    }
+
+    // [true handles, defaults, true handles with the black side][front, side]
+    double scores[3][2];
+    for (int run = 0; run < 3; ++run) {
         synthetic::FaceRun face;
-        if (!synthetic::runFaceCreator(QUIBLI_SOURCE_DIR, frontPhoto, sidePhoto, run == 0, face)) {
+        if (!synthetic::runFaceCreator(QUIBLI_SOURCE_DIR, frontPhoto, run == 2 ? blackSidePhoto : sidePhoto, run != 1,
+                                       face)) {
             std::printf("the generic head is missing under %s/Models\n", QUIBLI_SOURCE_DIR);
             return 1;
         }
         // The mask is fixed by the person; the neck fade of the finished
-        // head with the true handles bounds it for both runs.
+        // head with the true handles bounds it for every run.
         static double fade = neckFadeHeight(face.head);
         for (int side = 0; side < 2; ++side) {
             const Bitmap& photo = side ? sidePhoto : frontPhoto;
@@ -145,6 +157,12 @@ int main() {
                     "(goal >= 3 dB, %s)\n",
                     views[side], scores[0][side], goals[side], scores[0][side] >= goals[side] ? "met" : "NOT MET",
                     scores[1][side], gain, gain >= 3 ? "met" : "NOT MET");
+    }
+    for (int side = 0; side < 2; ++side) {
+        const double change = scores[2][side] - scores[0][side];
+        std::printf("%-5s PSNR with the side photo on pure black %6.2f dB, %+5.2f dB against its grey background "
+                    "(goal within 0.3 dB, %s)\n",
+                    views[side], scores[2][side], change, std::fabs(change) <= 0.3 ? "met" : "NOT MET");
     }
     OSMesaDestroyContext(context);
     return 0;

@@ -17,6 +17,10 @@ inline bool isBlack(const unsigned char* p) { return p[0] == 0 && p[1] == 0 && p
 // Below this many skin texels in the balanced zone, and unless they make a
 // quarter of it, the zone is measured whole.
 constexpr size_t kMinSkinTexels = 64;
+// Colours of the two photos this far apart (largest channel difference)
+// still show the same skin; from kDisagreeing on they cannot.
+constexpr int kAgreeing = 40;
+constexpr int kDisagreeing = 100;
 // A channel value from which a photo may have lost its highlights.
 constexpr unsigned char kClipped = 245;
 
@@ -214,32 +218,46 @@ AtlasComposition composeAtlas(const Bitmap& front, Bitmap& frontWeight, Bitmap& 
         for (size_t i = 0; i < pixels; ++i, p += 3)
             std::memcpy(p, result.skin, 3);
     } else {
-        // The ratio of matching quantiles of the two photos' values rather
-        // than of texel pairs: the photos rarely line up texel for texel,
-        // and a side photo that clips a channel still has its lower values.
-        // The median where neither photo clips it, else the highest lower
-        // quantile that neither clips.
+        // The median of the texels' ratios, twice: the photos see the same
+        // skin in the zone, so most ratios sit near the true gain, and the
+        // texels where the side shows something else (its backdrop, hair)
+        // are outliers. The second median keeps only the texels within a
+        // quarter of the first. Texels that either photo clips or has
+        // nearly black say nothing of the gain.
         const unsigned char* S = side.getData();
-        for (int c = 0; c < 3; ++c) {
-            std::vector<unsigned char> fv, sv;
-            fv.reserve(measured.size());
-            sv.reserve(measured.size());
-            for (size_t i : measured) {
-                fv.push_back(F[i + c]);
-                sv.push_back(S[i + c]);
+        std::vector<size_t> usable;
+        for (size_t i : measured) {
+            bool ok = true;
+            for (int c = 0; c < 3; ++c)
+                ok = ok && F[i + c] >= 8 && F[i + c] < kClipped && S[i + c] >= 8 && S[i + c] < kClipped;
+            if (ok)
+                usable.push_back(i);
+        }
+        auto ratio = [&](size_t i, int c) { return double(F[i + c]) / double(S[i + c]); };
+        auto medianRatios = [&](const std::vector<size_t>& texels, double gains[3]) {
+            std::vector<double> r(texels.size());
+            for (int c = 0; c < 3; ++c) {
+                for (size_t k = 0; k < texels.size(); ++k)
+                    r[k] = ratio(texels[k], c);
+                std::nth_element(r.begin(), r.begin() + long(r.size() / 2), r.end());
+                gains[c] = r[r.size() / 2];
             }
-            if (fv.empty())
-                continue;
-            std::sort(fv.begin(), fv.end());
-            std::sort(sv.begin(), sv.end());
-            for (double q : {0.5, 0.4, 0.3, 0.2, 0.1}) {
-                const size_t k = size_t(q * double(fv.size() - 1));
-                if (fv[k] >= kClipped || sv[k] >= kClipped)
-                    continue;
-                result.gains[c] = std::min(kMaxSideGain, std::max(kMinSideGain, double(std::max<int>(fv[k], 1)) /
-                                                                                     double(std::max<int>(sv[k], 1))));
-                break;
+        };
+        if (!usable.empty()) {
+            double first[3];
+            medianRatios(usable, first);
+            std::vector<size_t> near;
+            for (size_t i : usable) {
+                bool ok = true;
+                for (int c = 0; c < 3; ++c)
+                    ok = ok && ratio(i, c) >= first[c] * 0.8 && ratio(i, c) <= first[c] * 1.25;
+                if (ok)
+                    near.push_back(i);
             }
+            double second[3];
+            medianRatios(near.empty() ? usable : near, second);
+            for (int c = 0; c < 3; ++c)
+                result.gains[c] = std::min(kMaxSideGain, std::max(kMinSideGain, second[c]));
         }
         unsigned char gained[3][256];
         for (int c = 0; c < 3; ++c)
@@ -266,6 +284,21 @@ AtlasComposition composeAtlas(const Bitmap& front, Bitmap& frontWeight, Bitmap& 
         const float total = wf + ws;
         wf /= total;
         ws /= total;
+        // Both photos see the same skin here, so after the colour match
+        // they agree but for shading and a little misregistration. Where
+        // they are far apart, one of them shows something else: the side
+        // photo's backdrop behind a head that the fitting made too deep,
+        // or a filled hole. On the front's side of the zone the front then
+        // wins, fading in with its weight and the disagreement.
+        int apart = 0;
+        for (int c = 0; c < 3; ++c)
+            apart = std::max(apart, std::abs(int(F[i + c]) - int(o[i + c])));
+        if (apart > kAgreeing) {
+            const float disagreement = std::min(1.0f, float(apart - kAgreeing) / float(kDisagreeing - kAgreeing));
+            const float frontSide = std::min(1.0f, wf * 4.0f);
+            ws *= 1.0f - disagreement * frontSide;
+            wf = 1.0f - ws;
+        }
         for (int c = 0; c < 3; ++c) {
             const int v = int(float(F[i + c]) * wf + 0.5f + float(o[i + c]) * ws);
             o[i + c] = static_cast<unsigned char>(std::min(255, v));

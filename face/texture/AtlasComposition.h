@@ -34,8 +34,9 @@ struct AtlasComposition {
     // (the whole zone when it holds too little skin).
     unsigned char skin[3] = {0, 0, 0};
     // Per-channel factor that brings the side photo to the front's colours:
-    // the front's median over the side's median on that skin (a lower
-    // quantile where either photo clips the median), limited to
+    // the median of the texels' front-to-side ratios on that skin, taken
+    // again over the texels near it to drop what the side shows instead
+    // (backdrop, hair), without texels either photo clips; limited to
     // kMinSideGain..kMaxSideGain; 1 without a side photo or without such a
     // zone. The front photo keeps its own colours.
     double gains[3] = {1, 1, 1};

@@ -198,8 +198,12 @@ TEST(AtlasComposition, BlendFollowsSquaredWeightsAndColourGains) {
         {"equal weights", 100, 100, {200, 150, 120, 255}, {220, 150, 100, 255}, true, {200.0 / 220, 1.0, 1.2},
          {200, 150, 120, 255}},
         // Weight 3 : 1 gives 9 : 1 after squaring; no balanced zone, gains 1.
-        {"front weighs more", 150, 50, {100, 100, 100, 255}, {200, 0, 250, 255}, true, {1, 1, 1},
-         {110, 90, 115, 255}},
+        {"front weighs more", 150, 50, {100, 100, 100, 255}, {140, 60, 130, 255}, true, {1, 1, 1},
+         {104, 96, 103, 255}},
+        // A side 150 levels off the front shows something else: the front
+        // alone.
+        {"side far off the front", 150, 50, {100, 100, 100, 255}, {250, 250, 250, 255}, true, {1, 1, 1},
+         {100, 100, 100, 255}},
         // Gains are limited to 0.6..1 / 0.6: the side becomes (120, 83, 100).
         {"gains limited", 100, 100, {100, 100, 100, 255}, {200, 50, 100, 255}, true, {0.6, 1 / 0.6, 1.0},
          {110, 92, 100, 255}},
