@@ -12,6 +12,7 @@
 #include "widgets/SSlider.h"
 #include "widgets/SWidgets.h"
 #include "widgets/Skins.h"
+#include "widgets/StateReport.h"
 
 #include <GL/gl.h>
 
@@ -347,6 +348,8 @@ void sayIfChanged(const std::string& line, std::string& last) {
 }  // namespace
 
 void reportFaceCreator(const SWidget* launcher) {
+    if (!stateReportRequested())
+        return;
     static std::string lastCreator, lastSelector;
     FaceCreator* creator = theCreator;
     std::string line;

@@ -70,4 +70,5 @@ void faceCreatorCancelHandler(SWidget* widget, int code);
 //       (the offered buttons' centres; not while the page slides)
 //   "Area selector picture=<x>,<y>,<w>,<h> ok=<x>,<y>" / "Area selector closed"
 // Screens call it once per tick; checks that drive the program read it.
+// Silent unless stateReportRequested (widgets/StateReport.h).
 void reportFaceCreator(const SWidget* launcher);

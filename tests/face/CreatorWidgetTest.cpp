@@ -8,6 +8,8 @@
 #include "widgets/SDialog.h"
 #include "widgets/SSlider.h"
 
+#include <cstdlib>
+
 namespace {
 
 using CreatorWidget = FaceCreatorWidgetTest;
@@ -273,3 +275,14 @@ TEST_F(CreatorWidget, SlidersStoreTheirValues) {
 }
 
 }  // namespace
+
+TEST_F(CreatorWidget, StateReportStaysSilentUnlessAskedFor) {
+    if (std::getenv("QUIBLI_REPORT_STATE"))
+        GTEST_SKIP() << "QUIBLI_REPORT_STATE is set for this run";
+    creator->opacity = 1.0;
+    testing::internal::CaptureStdout();
+    reportFaceCreator(nullptr);
+    creator->opacity = 0;
+    reportFaceCreator(nullptr);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+}

@@ -27,13 +27,15 @@ namespace {
 
 const char* const kGuiTools[] = {"Xvfb", "xdotool", "xwininfo", "import"};
 
-// The current environment with DISPLAY replaced.
+// The current environment with DISPLAY replaced, and the program asked for
+// its state reports, which the checks read.
 std::vector<std::string> environmentWithDisplay(const std::string& display) {
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e)
-        if (std::strncmp(*e, "DISPLAY=", 8) != 0)
+        if (std::strncmp(*e, "DISPLAY=", 8) != 0 && std::strncmp(*e, "QUIBLI_REPORT_STATE=", 20) != 0)
             env.push_back(*e);
     env.push_back("DISPLAY=" + display);
+    env.push_back("QUIBLI_REPORT_STATE=1");
     return env;
 }
 
