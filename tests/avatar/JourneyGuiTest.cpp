@@ -1,8 +1,9 @@
 // The whole journey in the real program: from an empty Documents/ the face
-// creator is launched, a real front photo and a real side photo are loaded
-// through the file chooser, every step is walked to the end, and the face
-// is saved as number 1 and worn by the figure; the figure is dressed (body
-// 1, hair, an accessory, a base and colours) and ordered at 4 inches from a
+// creator is launched (and once cancelled with Escape), a real front photo
+// and a real side photo are loaded through the file chooser (the first frame
+// confirmed with Enter), every step is walked to the end, and the face is
+// saved as number 1 and worn by the figure; the figure is dressed (body 1,
+// hair, an accessory, a base and colours) and ordered at 4 inches from a
 // shop on 127.0.0.1, which receives a package that real readers accept;
 // after the shop's wait the shop button opens the order's page through the
 // desktop opener, here a stand-in first on PATH that records its arguments.
@@ -84,6 +85,21 @@ TEST(JourneyGui, TwoPhotosBecomeAFaceOnADressedFigureThatIsOrdered) {
         << s.app.output();
     ASSERT_TRUE(clickReportedButton(s, line, "launch"));
 
+    // Escape cancels the creator as its Cancel button does; it starts again
+    // from the launcher.
+    ASSERT_FALSE(waitForCreatorStep(s.app, 10, {"loadImage", "cancel"}).empty()) << s.app.output();
+    const size_t hiddenAtStart = countOf(s.app.output(), "Face creator hidden launch=");
+    ASSERT_TRUE(typeKeyInMainWindow(s.x.name(), "Escape"));
+    ASSERT_TRUE(s.app.waitForOutput("Key Escape pressed")) << s.app.output();
+    ASSERT_TRUE(pollUntil([&] {
+        return countOf(s.app.output(), "Face creator hidden launch=") > hiddenAtStart;
+    })) << s.app.output();
+    const size_t launchesBefore = countOf(s.app.output(), "Face creator step 10 ");
+    line = lastLine(s.app.output(), "Face creator hidden", {" launch="});
+    ASSERT_TRUE(clickReportedButton(s, line, "launch"));
+    ASSERT_TRUE(pollUntil([&] { return countOf(s.app.output(), "Face creator step 10 ") > launchesBefore; }))
+        << s.app.output();
+
     // A photo at steps 10 and 20: the chooser, then the selector confirmed
     // as it frames the photo.
     struct PhotoStep {
@@ -102,7 +118,13 @@ TEST(JourneyGui, TwoPhotosBecomeAFaceOnADressedFigureThatIsOrdered) {
         ASSERT_TRUE(pollUntil([&] { return countOf(s.app.output(), "Area selector picture=") > selectorsBefore; }))
             << s.app.output();
         selector = lastLine(s.app.output(), "Area selector picture=", {" ok="});
-        ASSERT_TRUE(clickReportedButton(s, selector, "ok"));
+        if (p.step == 10) {
+            // Enter confirms the frame as the OK button does.
+            ASSERT_TRUE(typeKeyInMainWindow(s.x.name(), "Return"));
+            ASSERT_TRUE(s.app.waitForOutput("Key Enter pressed")) << s.app.output();
+        } else {
+            ASSERT_TRUE(clickReportedButton(s, selector, "ok"));
+        }
         ASSERT_TRUE(pollUntil([&] {
             const std::string out = s.app.output();
             return out.rfind("Area selector closed") != std::string::npos &&

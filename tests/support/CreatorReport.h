@@ -77,6 +77,15 @@ inline std::string mainWindowId(const std::string& display) {
     return out.substr(0, out.find('\n'));
 }
 
+// Types a key, named as xdotool names them ("Escape", "Return", "ctrl+z"),
+// into the main window. Without a window manager nobody gives the window
+// the keyboard focus, so it is given here first.
+inline bool typeKeyInMainWindow(const std::string& display, const std::string& key) {
+    const std::string window = mainWindowId(display);
+    return !window.empty() && runWithDisplay({"xdotool", "windowfocus", "--sync", window}, display) == 0 &&
+           runWithDisplay({"xdotool", "key", key}, display) == 0;
+}
+
 // The first mapped program window other than the main one.
 inline std::string fileChooserWindow(const std::string& display, const std::string& mainWindow) {
     std::string out;
