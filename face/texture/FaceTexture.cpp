@@ -42,11 +42,6 @@ AtlasAdjustment& currentTone() {
 
 }  // namespace
 
-void FaceTextureState::reset() {
-    tone.reset();
-    thumbnail.reallocate(0, 0);
-}
-
 void renderProjection(int step) {
     const char* name = projectionName(step);
     if (!name)

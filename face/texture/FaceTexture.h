@@ -1,24 +1,12 @@
 #pragma once
 
-#include "face/texture/AtlasComposition.h"
+#include "face/texture/FaceTextureState.h"
 #include "images/Bitmap.h"
 
 // The face texture steps of the face creator, on faceState(): the four
 // projections, the composition, the slider adjustment, the final view with
 // its thumbnail and the split of the finished head. GL work needs the
 // creator's canvas current.
-
-// The texture steps' share of the creator's state.
-struct FaceTextureState {
-    // Flash reference colour and flash cache; its slider values are copied
-    // from the creator's before every adjustment.
-    AtlasAdjustment tone;
-    // 96 x 96 RGBA capture of the final view; empty until taken.
-    Bitmap thumbnail;
-
-    // Launch values: reference grey, cache and thumbnail empty.
-    void reset();
-};
 
 // Renders the projection of step 26, 28, 30 or 32 off-screen and stores it
 // as "step26.bmp" .. "step32.bmp". The photo view's viewport stays.

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "face/texture/FaceTexture.h"
+#include "face/texture/FaceTextureState.h"
 #include "face/fitting/HeadFit.h"
-#include "face/fitting/Landmarks.h"
+#include "face/fitting/LandmarkState.h"
 #include "geometry/Mesh.h"
 #include "geometry/Trackball.h"
 #include "images/Bitmap.h"
