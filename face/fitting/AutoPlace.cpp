@@ -1,5 +1,6 @@
 #include "face/fitting/AutoPlace.h"
 
+#include "face/fitting/LandmarkModel.h"
 #include "geometry/Mesh.h"
 #include "images/Bitmap.h"
 
@@ -9,8 +10,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace {
@@ -68,8 +71,10 @@ struct Cascades {
 };
 
 // Loaded once per folder; null when they are missing.
+// Never destroyed: the placement thread may still use them while the
+// program's statics go.
 std::unique_ptr<Cascades>& loadedCascades() {
-    static std::unique_ptr<Cascades> cascades;
+    static std::unique_ptr<Cascades>& cascades = *new std::unique_ptr<Cascades>;
     return cascades;
 }
 bool& loadTried() {
@@ -103,7 +108,15 @@ bool loadFrom(const std::string& folder, Cascades& c) {
     }
 }
 
+// Cascade loading and the front finders run on the placement thread as
+// well as on the GUI thread (side photos): one at a time.
+std::recursive_mutex& finderMutex() {
+    static std::recursive_mutex& mutex = *new std::recursive_mutex;
+    return mutex;
+}
+
 Cascades* cascades() {
+    std::lock_guard<std::recursive_mutex> lock(finderMutex());
     if (!loadTried()) {
         loadTried() = true;
         for (const std::string& folder : candidateDirectories()) {
@@ -320,9 +333,296 @@ bool believable(const Alignment& a) {
            std::fabs(a.angle) <= kMaxAngle && std::fabs(a.offsetX) <= kMaxOffset && std::fabs(a.offsetY) <= kMaxOffset;
 }
 
+// The turns (degrees, counter-clockwise) under which the landmark finder
+// looks for a face, in order: upright first, then tilted heads.
+constexpr double kLandmarkTurns[] = {0, 15, -15, 30, -30};
+
+GreyImage toGreyImage(const cv::Mat& grey) {
+    GreyImage out;
+    out.width = grey.cols;
+    out.height = grey.rows;
+    out.pixels.resize(size_t(grey.cols) * grey.rows);
+    for (int y = 0; y < grey.rows; ++y)
+        std::copy_n(grey.ptr<unsigned char>(y), grey.cols, out.pixels.data() + size_t(y) * grey.cols);
+    return out;
+}
+
+cv::Point2d meanPoint(const FacePoints& p, int first, int last) {
+    cv::Point2d sum(0, 0);
+    for (int i = first; i <= last; ++i)
+        sum += cv::Point2d(p.x[i], p.y[i]);
+    return sum / double(last - first + 1);
+}
+
+// The box the landmark finder's own detector would give around these
+// points: their bounding box raised by about a tenth of its height, as
+// measured on the annotated photos.
+FaceBox boxAround(const FacePoints& p) {
+    FaceBox box{p.x[0], p.y[0], p.x[0], p.y[0]};
+    for (int i = 1; i < kFacePoints; ++i) {
+        box.left = std::min(box.left, p.x[i]);
+        box.right = std::max(box.right, p.x[i]);
+        box.top = std::min(box.top, p.y[i]);
+        box.bottom = std::max(box.bottom, p.y[i]);
+    }
+    const double height = box.bottom - box.top;
+    box.top -= 0.1 * height;
+    box.bottom -= 0.07 * height;
+    return box;
+}
+
+// The cascade's face box reaches higher up the forehead and wider than the
+// landmark detector's, which runs from the brows to the chin.
+FaceBox fromCascadeBox(const cv::Rect& r) {
+    return {r.x + 0.08 * r.width, r.y + 0.18 * r.height, r.x + 0.92 * r.width, r.y + 1.0 * r.height};
+}
+
+// Points that make a face: two eyes a believable distance apart for the
+// box, nearly level in the frame they were found in, the mouth below them.
+bool plausibleFace(const FacePoints& p, const FaceBox& box) {
+    const cv::Point2d left = meanPoint(p, 36, 41), right = meanPoint(p, 42, 47);
+    const cv::Point2d eyes = right - left;
+    const double d = std::hypot(eyes.x, eyes.y);
+    const double width = box.right - box.left;
+    if (!(d >= 0.2 * width && d <= 0.8 * width))
+        return false;
+    if (std::fabs(std::atan2(eyes.y, eyes.x)) * 180 / kPi > 25)
+        return false;
+    const cv::Point2d mouth = (cv::Point2d(p.x[62], p.y[62]) + cv::Point2d(p.x[66], p.y[66])) / 2;
+    const cv::Point2d fromEyes = mouth - (left + right) / 2;
+    const double drop = (-eyes.y * fromEyes.x + eyes.x * fromEyes.y) / d;
+    return drop >= 0.6 * d && drop <= 1.8 * d;
+}
+
+// The boxes of the landmark finder's detector on the image reduced by
+// factor, in the image's own pixels.
+std::vector<FaceBox> detectAt(FaceLandmarks68& model, const cv::Mat& grey, double factor) {
+    cv::Mat reduced = grey;
+    if (factor < 1)
+        cv::resize(grey, reduced, cv::Size(), factor, factor, cv::INTER_AREA);
+    std::vector<FaceBox> boxes = model.detect(toGreyImage(reduced));
+    for (FaceBox& b : boxes)
+        b = {b.left / factor, b.top / factor, b.right / factor, b.bottom / factor};
+    return boxes;
+}
+
+// The face the user framed: among the boxes at least half as large as the
+// largest, the one nearest the middle of the image.
+int framedFace(const std::vector<FaceBox>& boxes, int width, int height) {
+    double largest = 0;
+    for (const FaceBox& b : boxes)
+        largest = std::max(largest, (b.right - b.left) * (b.bottom - b.top));
+    int best = -1;
+    double bestDistance = 0;
+    for (size_t i = 0; i < boxes.size(); ++i) {
+        const FaceBox& b = boxes[i];
+        if ((b.right - b.left) * (b.bottom - b.top) < 0.5 * largest)
+            continue;
+        const double d = std::hypot((b.left + b.right - width) / 2, (b.top + b.bottom - height) / 2);
+        if (best < 0 || d < bestDistance) {
+            best = int(i);
+            bestDistance = d;
+        }
+    }
+    return best;
+}
+
+// The points placed in box, then, when the face there is tilted, once more
+// on the image turned to make its eyes level: the landmark model knows
+// upright faces best.
+bool pointsIn(FaceLandmarks68& model, const cv::Mat& grey, const FaceBox& box, bool refineBox, FacePoints& out) {
+    const GreyImage image = toGreyImage(grey);
+    FacePoints p = model.predict(image, box);
+    if (refineBox)
+        p = model.predict(image, boxAround(p));
+    if (!plausibleFace(p, box))
+        return false;
+    const cv::Point2d left = meanPoint(p, 36, 41), right = meanPoint(p, 42, 47);
+    const double tilt = std::atan2(right.y - left.y, right.x - left.x) * 180 / kPi;
+    if (std::fabs(tilt) > 3) {
+        const cv::Point2d mid = (left + right) / 2;
+        // Image y runs down: turning by tilt degrees counter-clockwise on
+        // screen levels the eyes.
+        const cv::Mat toLevel = cv::getRotationMatrix2D(cv::Point2f(float(mid.x), float(mid.y)), tilt, 1.0);
+        cv::Mat level;
+        cv::warpAffine(grey, level, toLevel, grey.size(), cv::INTER_LINEAR, cv::BORDER_REPLICATE);
+        // The same box, about its centre turned with the image: the model
+        // was trained on the detector's boxes, whose proportions it keeps.
+        const FaceBox used = refineBox ? boxAround(p) : box;
+        const double cx = (used.left + used.right) / 2, cy = (used.top + used.bottom) / 2;
+        const double lx = toLevel.at<double>(0, 0) * cx + toLevel.at<double>(0, 1) * cy + toLevel.at<double>(0, 2);
+        const double ly = toLevel.at<double>(1, 0) * cx + toLevel.at<double>(1, 1) * cy + toLevel.at<double>(1, 2);
+        const double hw = (used.right - used.left) / 2, hh = (used.bottom - used.top) / 2;
+        const FacePoints levelled = model.predict(toGreyImage(level), FaceBox{lx - hw, ly - hh, lx + hw, ly + hh});
+        cv::Mat back;
+        cv::invertAffineTransform(toLevel, back);
+        for (int i = 0; i < kFacePoints; ++i) {
+            p.x[i] = back.at<double>(0, 0) * levelled.x[i] + back.at<double>(0, 1) * levelled.y[i] + back.at<double>(0, 2);
+            p.y[i] = back.at<double>(1, 0) * levelled.x[i] + back.at<double>(1, 1) * levelled.y[i] + back.at<double>(1, 2);
+        }
+    }
+    out = p;
+    return true;
+}
+
+// The framed face of the landmark finder's detector (on a half-size copy
+// first: faces on the sheet are mostly large), or the cascade's face box
+// where it finds none; fullSearch adds the full-size look and the cascade.
+bool landmarksUpright(FaceLandmarks68& model, Cascades* c, const cv::Mat& upright, bool fullSearch,
+                      FacePoints& points, bool& fromCascade) {
+    fromCascade = false;
+    std::vector<FaceBox> boxes = detectAt(model, upright, 0.5);
+    if (boxes.empty() && fullSearch)
+        boxes = detectAt(model, upright, 1.0);
+    if (boxes.empty() && fullSearch && c) {
+        cv::Mat equalised;
+        cv::equalizeHist(upright, equalised);
+        const int smallest = std::max(24, std::min(upright.cols, upright.rows) / 10);
+        std::vector<cv::Rect> faces;
+        detectReduced(c->face, equalised, reductionFor(smallest), smallest, 5, faces);
+        for (const cv::Rect& r : faces)
+            boxes.push_back(fromCascadeBox(r));
+        fromCascade = true;
+    }
+    while (!boxes.empty()) {
+        const int best = framedFace(boxes, upright.cols, upright.rows);
+        if (pointsIn(model, upright, boxes[best], fromCascade, points))
+            return true;
+        boxes.erase(boxes.begin() + best);
+    }
+    return false;
+}
+
+FrontFinding landmarksIn(FaceLandmarks68& model, Cascades* c, const Bitmap& image, const SheetPlacement& sheet) {
+    const cv::Mat grey = greyOf(image);
+    const cv::Point2f middle(grey.cols / 2.0f, grey.rows / 2.0f);
+    for (double turn : kLandmarkTurns) {
+        cv::Mat upright = grey;
+        const cv::Mat toUpright = cv::getRotationMatrix2D(middle, turn, 1.0);
+        if (turn != 0)
+            cv::warpAffine(grey, upright, toUpright, grey.size(), cv::INTER_LINEAR, cv::BORDER_REPLICATE);
+        FacePoints p;
+        bool fromCascade = false;
+        // The turned looks are coarser: they cost time only on photos where
+        // the upright one found nothing.
+        if (!landmarksUpright(model, c, upright, turn == 0, p, fromCascade))
+            continue;
+        cv::Mat back;
+        cv::invertAffineTransform(toUpright, back);
+        PhotoPoint onPhoto[kFacePoints];
+        for (int i = 0; i < kFacePoints; ++i) {
+            const double x = back.at<double>(0, 0) * p.x[i] + back.at<double>(0, 1) * p.y[i] + back.at<double>(0, 2);
+            const double y = back.at<double>(1, 0) * p.x[i] + back.at<double>(1, 1) * p.y[i] + back.at<double>(1, 2);
+            onPhoto[i] = toPhoto(x, y, sheet);
+        }
+        FrontFinding finding = findingFromPoints(onPhoto);
+        finding.turn = turn;
+        finding.boxFromCascade = fromCascade;
+        return finding;
+    }
+    return FrontFinding();
+}
+
+// The outline factor that puts handle i (its ray leaves the model origin at
+// -i/20 of a turn) at the model-frame distance r.
+double outlineFactorAt(const LandmarkState& marks, int i, double r) {
+    return std::clamp(r / (marks.defaultRadius[i] / 2), kMinOutlineFactor, kMaxOutlineFactor);
+}
+
+void snapOutlineOf(LandmarkState& marks, const Bitmap& image, const SheetPlacement& sheet) {
+    for (double& f : marks.outlineFactor)
+        f = 1;
+    if (image.getWidth() <= 0 || image.getHeight() <= 0)
+        return;
+    try {
+        snapOutline(marks, greyOf(image), sheet);
+    } catch (const cv::Exception& e) {
+        std::printf("Outline snapping failed: %s\n", e.what());
+        for (double& f : marks.outlineFactor)
+            f = 1;
+    }
+}
+
+// Without landmarks: the eyes set the alignment alone, the mouth found (or
+// where faces have it) sets the mouth line at the model's width, the chin
+// follows the mouth, and the other outline handles snap to edges.
+void placeFromCascades(LandmarkState& marks, const FrontFinding& finding, const Bitmap& image,
+                       const SheetPlacement& sheet) {
+    const Alignment& a = marks.frontAlignment;
+    // The mouth found, or where faces have it below their eyes; the model's
+    // width either way.
+    double mx = 0, my = kModelEyeY - kMouthDrop * kModelEyeDistance;
+    if (finding.mouthFound)
+        a.fromPhoto(finding.mouth.x, finding.mouth.y, mx, my);
+    FeatureSegment* mouth = marks.features + 2;
+    mouth[0].targetStart[0] = mx - kModelMouthHalfWidth;
+    mouth[0].targetEnd[0] = mx;
+    mouth[1].targetStart[0] = mx;
+    mouth[1].targetEnd[0] = mx + kModelMouthHalfWidth;
+    mouth[0].targetStart[1] = mouth[0].targetEnd[1] = mouth[1].targetStart[1] = mouth[1].targetEnd[1] = my;
+
+    snapOutlineOf(marks, image, sheet);
+    // Below the mouth the edges are the neck's shadow and the collar as
+    // often as the chin: the chin handle follows the mouth instead, as far
+    // below it as faces have it (a share of the eyes-to-mouth drop).
+    const int chin = kOutlineHandles / 4;
+    const double chinY = my - kChinBelowMouth * (kModelEyeY - my);
+    marks.outlineFactor[chin] =
+        std::clamp(-chinY / (marks.defaultRadius[chin] / 2), kMinOutlineFactor, kMaxOutlineFactor);
+}
+
+// From the 68 landmarks: the eye lines from corner to corner, the mouth
+// halves from each corner to where the lips meet, the chin handle on the
+// chin, and the outline handles whose rays cross the jaw line on it; the
+// handles above the jaw (forehead, temples) snap to edges.
+void placeFromPoints(LandmarkState& marks, const FrontFinding& finding, const Bitmap& image,
+                     const SheetPlacement& sheet) {
+    const Alignment& a = marks.frontAlignment;
+    double mx[kFacePoints], my[kFacePoints];
+    for (int i = 0; i < kFacePoints; ++i)
+        a.fromPhoto(finding.points[i].x, finding.points[i].y, mx[i], my[i]);
+    auto setSegment = [&](FeatureSegment& s, double sx, double sy, double ex, double ey) {
+        s.targetStart[0] = sx;
+        s.targetStart[1] = sy;
+        s.targetEnd[0] = ex;
+        s.targetEnd[1] = ey;
+    };
+    // Outer corner to inner corner, as the model's eye lines run.
+    setSegment(marks.features[0], mx[36], my[36], mx[39], my[39]);
+    setSegment(marks.features[1], mx[45], my[45], mx[42], my[42]);
+    const double midX = (mx[62] + mx[66]) / 2, midY = (my[62] + my[66]) / 2;
+    setSegment(marks.features[2], mx[48], my[48], midX, midY);
+    setSegment(marks.features[3], midX, midY, mx[54], my[54]);
+
+    snapOutlineOf(marks, image, sheet);
+    // Each handle ray from the model origin that crosses the jaw line.
+    for (int i = 0; i < kOutlineHandles; ++i) {
+        const double phi = -2 * kPi * i / kOutlineHandles;
+        const double ux = std::cos(phi), uy = std::sin(phi);
+        double hit = -1;
+        for (int k = 0; k < 16; ++k) {
+            // Ray t u meets segment P + s (Q - P), s in [0, 1].
+            const double px = mx[k], py = my[k], qx = mx[k + 1] - px, qy = my[k + 1] - py;
+            const double det = ux * -qy - uy * -qx;
+            if (std::fabs(det) < 1e-12)
+                continue;
+            const double t = (px * -qy - py * -qx) / det;
+            const double sAlong = (ux * py - uy * px) / det;
+            if (t > 0 && sAlong >= 0 && sAlong <= 1 && (hit < 0 || t < hit))
+                hit = t;
+        }
+        if (hit > 0)
+            marks.outlineFactor[i] = outlineFactorAt(marks, i, hit);
+    }
+    // The chin handle on the chin point, measured down its ray.
+    const int chin = kOutlineHandles / 4;
+    marks.outlineFactor[chin] = outlineFactorAt(marks, chin, -my[8]);
+}
+
 }  // namespace
 
 void setCascadeDirectory(const std::string& directory) {
+    std::lock_guard<std::recursive_mutex> lock(finderMutex());
     cascadeDirectorySetting() = directory;
     loadedCascades().reset();
     loadTried() = false;
@@ -332,11 +632,14 @@ bool autoPlacementAvailable() { return cascades() != nullptr; }
 
 // The finders proper; the public ones below keep a detector failure from
 // reaching the photo step.
-static FrontFinding frontFaceIn(const Bitmap& image, const SheetPlacement& sheet) {
+static FrontFinding frontFaceIn(const Bitmap& image, const SheetPlacement& sheet, FrontFinder finder) {
     FrontFinding finding;
     Cascades* c = cascades();
     if (!c || image.getWidth() < 24 || image.getHeight() < 24)
         return finding;
+    if (finder == FrontFinder::Landmarks)
+        if (FaceLandmarks68* model = waitForLandmarkModel())
+            return landmarksIn(*model, c, image, sheet);
     cv::Mat grey = greyOf(image);
     cv::equalizeHist(grey, grey);
     const int smallest = std::max(24, std::min(grey.cols, grey.rows) / 10);
@@ -439,6 +742,29 @@ static ProfileFinding profileIn(const Bitmap& image, const SheetPlacement& sheet
     return finding;
 }
 
+FrontFinding findingFromPoints(const PhotoPoint points[kFacePoints]) {
+    FrontFinding finding;
+    std::copy(points, points + kFacePoints, finding.points);
+    finding.found = finding.hasPoints = finding.eyesFound = finding.mouthFound = true;
+    auto mean = [&](int first, int last) {
+        PhotoPoint m;
+        for (int i = first; i <= last; ++i) {
+            m.x += points[i].x / (last - first + 1);
+            m.y += points[i].y / (last - first + 1);
+        }
+        return m;
+    };
+    finding.eyeLeft = mean(36, 41);
+    finding.eyeRight = mean(42, 47);
+    finding.mouth = {(points[62].x + points[66].x) / 2, (points[62].y + points[66].y) / 2};
+    finding.boxMin = finding.boxMax = points[0];
+    for (const PhotoPoint* q = points; q != points + kFacePoints; ++q) {
+        finding.boxMin = {std::min(finding.boxMin.x, q->x), std::min(finding.boxMin.y, q->y)};
+        finding.boxMax = {std::max(finding.boxMax.x, q->x), std::max(finding.boxMax.y, q->y)};
+    }
+    return finding;
+}
+
 bool placeFront(LandmarkState& marks, const FrontFinding& finding, const Bitmap& image, const SheetPlacement& sheet) {
     if (!finding.found)
         return false;
@@ -459,36 +785,10 @@ bool placeFront(LandmarkState& marks, const FrontFinding& finding, const Bitmap&
         return false;
 
     marks.frontAlignment = a;
-    // The eyes are where the alignment put the model's eyes. The mouth found, or where faces have it below their eyes; the model's
-    // width either way.
-    double mx = 0, my = kModelEyeY - kMouthDrop * kModelEyeDistance;
-    if (finding.mouthFound)
-        a.fromPhoto(finding.mouth.x, finding.mouth.y, mx, my);
-    FeatureSegment* mouth = marks.features + 2;
-    mouth[0].targetStart[0] = mx - kModelMouthHalfWidth;
-    mouth[0].targetEnd[0] = mx;
-    mouth[1].targetStart[0] = mx;
-    mouth[1].targetEnd[0] = mx + kModelMouthHalfWidth;
-    mouth[0].targetStart[1] = mouth[0].targetEnd[1] = mouth[1].targetStart[1] = mouth[1].targetEnd[1] = my;
-
-    for (double& f : marks.outlineFactor)
-        f = 1;
-    if (image.getWidth() > 0 && image.getHeight() > 0) {
-        try {
-            snapOutline(marks, greyOf(image), sheet);
-        } catch (const cv::Exception& e) {
-            std::printf("Outline snapping failed: %s\n", e.what());
-            for (double& f : marks.outlineFactor)
-                f = 1;
-        }
-    }
-    // Below the mouth the edges are the neck's shadow and the collar as
-    // often as the chin: the chin handle follows the mouth instead, as far
-    // below it as faces have it (a share of the eyes-to-mouth drop).
-    const int chin = kOutlineHandles / 4;
-    const double chinY = my - kChinBelowMouth * (kModelEyeY - my);
-    marks.outlineFactor[chin] =
-        std::clamp(-chinY / (marks.defaultRadius[chin] / 2), kMinOutlineFactor, kMaxOutlineFactor);
+    if (finding.hasPoints)
+        placeFromPoints(marks, finding, image, sheet);
+    else
+        placeFromCascades(marks, finding, image, sheet);
     return true;
 }
 
@@ -572,9 +872,10 @@ PlacedLandmarks sideLandmarks(const LandmarkState& marks, const SideHeadPoints& 
     return out;
 }
 
-FrontFinding findFrontFace(const Bitmap& image, const SheetPlacement& sheet) {
+FrontFinding findFrontFace(const Bitmap& image, const SheetPlacement& sheet, FrontFinder finder) {
+    std::lock_guard<std::recursive_mutex> lock(finderMutex());
     try {
-        return frontFaceIn(image, sheet);
+        return frontFaceIn(image, sheet, finder);
     } catch (const cv::Exception& e) {
         std::printf("Face detection failed: %s\n", e.what());
         return FrontFinding();
@@ -588,4 +889,105 @@ ProfileFinding findProfile(const Bitmap& image, const SheetPlacement& sheet) {
         std::printf("Profile detection failed: %s\n", e.what());
         return ProfileFinding();
     }
+}
+
+namespace {
+
+// The one front placement in flight between the GUI thread and the
+// placement thread. Never destroyed: the placement thread may finish a job
+// while the program's statics go.
+struct PendingFront {
+    std::mutex mutex;
+    uint64_t request = 0;  // the latest request; older results are dropped
+    bool waiting = false, done = false;
+    FrontPlacement outcome = FrontPlacement::Idle;
+    LandmarkState before, after;
+};
+
+PendingFront& pendingFront() {
+    static PendingFront& pending = *new PendingFront;
+    return pending;
+}
+
+bool sameAlignment(const Alignment& a, const Alignment& b) {
+    return a.scale == b.scale && a.angle == b.angle && a.offsetX == b.offsetX && a.offsetY == b.offsetY;
+}
+
+// The values a front placement sets, compared and copied together.
+bool samePlacedValues(const LandmarkState& a, const LandmarkState& b) {
+    if (!sameAlignment(a.frontAlignment, b.frontAlignment))
+        return false;
+    for (int i = 0; i < kOutlineHandles; ++i)
+        if (a.outlineFactor[i] != b.outlineFactor[i])
+            return false;
+    for (int j = 0; j < kEditableFeatures; ++j)
+        for (int k = 0; k < 2; ++k)
+            if (a.features[j].targetStart[k] != b.features[j].targetStart[k] ||
+                a.features[j].targetEnd[k] != b.features[j].targetEnd[k])
+                return false;
+    return true;
+}
+
+void copyPlacedValues(LandmarkState& to, const LandmarkState& from) {
+    to.frontAlignment = from.frontAlignment;
+    std::copy(from.outlineFactor, from.outlineFactor + kOutlineHandles, to.outlineFactor);
+    std::copy(from.features, from.features + kEditableFeatures, to.features);
+}
+
+}  // namespace
+
+void requestFrontPlacement(const Bitmap& image, const SheetPlacement& sheet, const LandmarkState& marks) {
+    PendingFront& pending = pendingFront();
+    uint64_t request;
+    {
+        std::lock_guard<std::mutex> lock(pending.mutex);
+        request = ++pending.request;
+        pending.waiting = true;
+        pending.done = false;
+        pending.before = marks;
+    }
+    auto photo = std::make_shared<Bitmap>(image);
+    auto start = std::make_shared<LandmarkState>(marks);
+    runOnPlacementThread([photo, sheet, start, request] {
+        PendingFront& p = pendingFront();
+        {
+            std::lock_guard<std::mutex> lock(p.mutex);
+            if (p.request != request)
+                return;  // a newer photo came
+        }
+        FrontPlacement outcome = FrontPlacement::Off;
+        LandmarkState placed = *start;
+        if (autoPlacementAvailable()) {
+            const FrontFinding finding = findFrontFace(*photo, sheet);
+            outcome = placeFront(placed, finding, *photo, sheet) ? FrontPlacement::Placed : FrontPlacement::NotFound;
+        }
+        std::lock_guard<std::mutex> lock(p.mutex);
+        if (p.request != request)
+            return;
+        p.after = placed;
+        p.outcome = outcome;
+        p.done = true;
+    });
+}
+
+FrontPlacement takeFrontPlacement(LandmarkState& marks) {
+    PendingFront& pending = pendingFront();
+    std::lock_guard<std::mutex> lock(pending.mutex);
+    if (!pending.waiting)
+        return FrontPlacement::Idle;
+    if (!pending.done)
+        return FrontPlacement::Waiting;
+    pending.waiting = pending.done = false;
+    if (pending.outcome != FrontPlacement::Placed)
+        return pending.outcome;
+    if (!samePlacedValues(marks, pending.before))
+        return FrontPlacement::KeptDrag;
+    copyPlacedValues(marks, pending.after);
+    return FrontPlacement::Placed;
+}
+
+bool frontPlacementInFlight() {
+    PendingFront& pending = pendingFront();
+    std::lock_guard<std::mutex> lock(pending.mutex);
+    return pending.waiting;
 }

@@ -1,17 +1,20 @@
 #pragma once
 
-// Automatic placement of the generic head on a newly set photo. The face,
-// its eyes and mouth (front photo) or its profile (side photo) are found
-// with the cascade detectors of the system's computer-vision data; the
-// findings become the front alignment, the mouth line and the outline
-// factors, or the side alignment and the mirror. Nothing found, or a
-// finding outside sane limits, leaves every value as it was. The program
-// ships no detector data of its own: without the system's cascades the
-// feature is off.
+// Automatic placement of the generic head on a newly set photo. On a front
+// photo the face is found by the landmark finder's detector, or by the
+// cascade detector where that finds none, and the 68 landmarks placed in
+// its box give the front alignment, the eye and mouth lines, the chin and
+// the outline along the jaw (FaceLandmarks68.h). Without the landmark model
+// the cascades find the eyes and mouth themselves. On a side photo the
+// profile cascade gives the side alignment and the mirror. Nothing found,
+// or a finding outside sane limits, leaves every value as it was. The
+// program ships no detector data of its own: without the system's cascades
+// the feature is off.
 //
 // Findings are in the photo frame of the sheet the image lies on (-1..1,
 // y up; see Landmarks.h).
 
+#include "face/fitting/FaceLandmarks68.h"
 #include "face/fitting/Landmarks.h"
 
 #include <string>
@@ -39,6 +42,12 @@ struct FrontFinding {
     bool eyesFound = false;  // false: the eyes are guessed from the box
     bool mouthFound = false;
     PhotoPoint mouth;  // centre of the mouth, when found
+    // The 68 landmarks, when the landmark finder placed them; the eyes above
+    // are then the centres of its eye contours.
+    bool hasPoints = false;
+    PhotoPoint points[kFacePoints];
+    double turn = 0;              // degrees the photo was turned to find it
+    bool boxFromCascade = false;  // the landmark finder's detector found none
 };
 
 struct ProfileFinding {
@@ -57,15 +66,36 @@ void setCascadeDirectory(const std::string& directory);
 // when they are missing or unreadable; the placement is then off.
 bool autoPlacementAvailable();
 
-// Finders on an image lying at sheet on the photo sheet.
-FrontFinding findFrontFace(const Bitmap& image, const SheetPlacement& sheet);
+// Finders on an image lying at sheet on the photo sheet. The front finder
+// uses the landmark model, waiting for its reading (see LandmarkModel.h):
+// call it off the GUI thread; CascadesOnly finds eyes and mouth with the
+// cascades alone, as without the model.
+enum class FrontFinder { Landmarks, CascadesOnly };
+FrontFinding findFrontFace(const Bitmap& image, const SheetPlacement& sheet,
+                           FrontFinder finder = FrontFinder::Landmarks);
 ProfileFinding findProfile(const Bitmap& image, const SheetPlacement& sheet);
+
+// The finding the landmark finder makes of 68 points (photo frame): the eyes
+// are the centres of the eye contours, the mouth where the lips meet.
+FrontFinding findingFromPoints(const PhotoPoint points[kFacePoints]);
 
 // Turns a finding into placement values. False (and marks untouched) when
 // nothing was found or the result is outside sane limits. The outline
 // factors are snapped to the face's edges in image.
 bool placeFront(LandmarkState& marks, const FrontFinding& finding, const Bitmap& image,
                 const SheetPlacement& sheet);
+// The front placement off the GUI thread. request hands a copy of the photo
+// and of marks to the placement thread, replacing any placement not yet
+// taken. take, polled by the GUI thread, never blocks: it says Waiting until
+// the result is there, then applies it to marks once, unless marks changed
+// since the request (a drag: KeptDrag, the drag wins). Off: the cascades are
+// missing and nothing was looked for; Idle: nothing was requested.
+enum class FrontPlacement { Idle, Waiting, Placed, NotFound, KeptDrag, Off };
+void requestFrontPlacement(const Bitmap& image, const SheetPlacement& sheet, const LandmarkState& marks);
+FrontPlacement takeFrontPlacement(LandmarkState& marks);
+// True from a request until its result has been taken.
+bool frontPlacementInFlight();
+
 // The side-frame points of the generic head that a side placement puts on
 // the photo: the eye, the mouth corner, the chin and the top of the head.
 struct SideHeadPoints {

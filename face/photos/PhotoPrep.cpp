@@ -2,6 +2,7 @@
 
 #include "face/fitting/AutoPlace.h"
 #include "face/fitting/HeadFit.h"
+#include "face/fitting/LandmarkModel.h"
 #include "face/wizard/FaceState.h"
 #include "face/photos/ImageAreaSelector.h"
 #include "face/wizard/ImageStore.h"
@@ -46,21 +47,13 @@ Bitmap& overlayScratch() {
 // it: the front alignment, mouth line and outline, or the side alignment.
 // True when the side photo's face looks left and wants the mirror.
 bool placeHead(FaceState& st, const Bitmap& photo, const SheetPlacement& sheet) {
-    if (!autoPlacementAvailable())
-        return false;
     if (st.step == kStepFrontPhoto) {
-        const FrontFinding finding = findFrontFace(photo, sheet);
-        const bool placed = placeFront(st.landmarks, finding, photo, sheet);
-        const Alignment& a = st.landmarks.frontAlignment;
-        if (placed)
-            std::printf("Front photo: face found, angle %.1f scale %.3f centre %.3f,%.3f\n", a.angle, a.scale,
-                        a.offsetX, a.offsetY);
-        else
-            std::printf("Front photo: no face found, the head keeps its place\n");
-        if (placed)
-            frontFitOutline(st.headFit, st.landmarks);
+        // Found on the placement thread; finishPhotoPlacement applies it.
+        requestFrontPlacement(photo, sheet, st.landmarks);
         return false;
     }
+    if (!autoPlacementAvailable())
+        return false;
     const ProfileFinding finding = findProfile(photo, sheet);
     const bool placed = placeSide(st.landmarks, finding, sideHeadPoints(st.headFit.genericHead));
     if (placed) {
@@ -145,6 +138,31 @@ void applyPhotoOverlay(Bitmap& photo) {
 
 void setPhoto(Bitmap photo) { storePhoto(std::move(photo), true); }
 
+void finishPhotoPlacement() {
+    FaceState& st = faceState();
+    // After a reset the result belongs to a photo that is gone.
+    LandmarkState ignored;
+    switch (takeFrontPlacement(st.frontPhotoPresent ? st.landmarks : ignored)) {
+    case FrontPlacement::Placed: {
+        const Alignment& a = st.landmarks.frontAlignment;
+        std::printf("Front photo: face found, angle %.1f scale %.3f centre %.3f,%.3f\n", a.angle, a.scale, a.offsetX,
+                    a.offsetY);
+        if (st.step == kStepFrontPhoto)
+            frontFitOutline(st.headFit, st.landmarks);
+        st.redrawRequest = true;
+        break;
+    }
+    case FrontPlacement::NotFound:
+        std::printf("Front photo: no face found, the head keeps its place\n");
+        break;
+    case FrontPlacement::KeptDrag:
+        std::printf("Front photo: face found, but the head was moved by hand meanwhile and stays\n");
+        break;
+    default:
+        break;
+    }
+}
+
 void setPhotoFromFile(const char* path) {
     if (!path || !*path)
         return;
@@ -174,6 +192,8 @@ void setPhotoRefusedHandler(PhotoRefusedHandler handler) { refusedHandler() = ha
 void openPhoto(const char* path) {
     if (!path || !*path)
         return;
+    // The landmark model reads while the user frames the photo.
+    startLandmarkModelLoading();
     std::unique_ptr<Bitmap> photo(new Bitmap);
     if (!loadUserPhoto(path, *photo))
         return;

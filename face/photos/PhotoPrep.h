@@ -35,10 +35,14 @@ void setPhotoRefusedHandler(PhotoRefusedHandler handler);
 // Prepares the image and stores it as the current step's photo, setting
 // the photo's present flag and aspect; at steps other than the two photo
 // steps nothing happens. Looks for the face first and lays the head on it
-// (mirroring a side photo that looks left) and refits the head to the
-// placement. Chooses it for the photo texture
+// (mirroring a side photo that looks left; a front photo's placement
+// comes later, see finishPhotoPlacement). Chooses it for the photo texture
 // and asks for a redraw.
 void setPhoto(Bitmap photo);
+// The front photo's placement is found off the GUI thread: the tick calls
+// this to apply it once it is there (never blocks), unless the head was
+// moved by hand since the photo was set. Refits and asks for a redraw.
+void finishPhotoPlacement();
 // Replaces the side photo by its left-right mirror and shows it.
 void mirrorSidePhoto();
 // Writes the colour of every non-black pixel of the "mask_photo" skin,

@@ -1,6 +1,7 @@
 // The automatic placement of the head on real photos (Debian's free face
 // photos, fetched by tests/data/faces/fetch.sh) and on pictures without a
-// face, through the same setPhoto the file chooser ends in.
+// face, through the same setPhoto the file chooser ends in and the tick that
+// applies the front placement once the placement thread has found it.
 #include "FaceMarks.h"
 #include "FaceTestSupport.h"
 #include "MissingTool.h"
@@ -8,11 +9,15 @@
 #include "TempDir.h"
 
 #include "face/fitting/AutoPlace.h"
+#include "face/fitting/LandmarkModel.h"
 #include "face/wizard/FitSteps.h"
 #include "face/photos/PhotoPrep.h"
 
 
+#include <chrono>
+#include <fstream>
 #include <cmath>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -81,9 +86,20 @@ protected:
         image.load(path.c_str());
         return image;
     }
+    // Sets the photo as the user's choice does and runs ticks until the
+    // front placement has arrived and been applied.
     static void setPhotoAt(int step, const Bitmap& photo) {
         faceState().step = step;
         setPhoto(photo);
+        waitForPlacement();
+    }
+    static void waitForPlacement() {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        while (frontPlacementInFlight() && std::chrono::steady_clock::now() < limit) {
+            faceCreatorTick();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        ASSERT_FALSE(frontPlacementInFlight()) << "the placement never arrived";
     }
 };
 
@@ -94,9 +110,18 @@ protected:
     if (!autoPlacementAvailable())                                                                   \
     SKIP_FOR_MISSING_TOOL("the face detector cascades are not installed (Debian package opencv-data)")
 
-// Frontal photos, and one turned 10 degrees clockwise: the front angle
-// follows the eyes the hand marked, and the head's eyes and mouth land on
-// the marked ones.
+// The row of a face among several in one photo: the nth of its rows.
+MarkedFace nthMarkedFace(const std::string& name, int n) {
+    for (const MarkedFace& face : readMarkedFaces())
+        if (face.name == name && n-- == 0)
+            return face;
+    return MarkedFace();
+}
+
+// Frontal photos, one turned 10 degrees clockwise, one 20 degrees
+// counter-clockwise, and a face behind spectacles turned 15 degrees
+// counter-clockwise: the front angle follows the eyes the hand marked, and
+// the head's eyes, mouth and chin land on the marked ones.
 TEST_F(AutoPlace, FrontPhotosPutTheHeadOnTheMarkedFace) {
     NEED_CASCADES();
     NEED_PHOTOS();
@@ -104,21 +129,34 @@ TEST_F(AutoPlace, FrontPhotosPutTheHeadOnTheMarkedFace) {
         SKIP_FOR_MISSING_TOOL("convert (Debian package imagemagick) is not installed");
     const std::string turned = scratch.file("turned.png");
     ASSERT_EQ(runProgram({"convert", photos() + "/jesper_2.jpg", "-background", "gray", "-rotate", "10", turned}), 0);
+    const std::string turnedBack = scratch.file("turned-ccw.png");
+    ASSERT_EQ(
+        runProgram({"convert", photos() + "/jesper_2.jpg", "-background", "gray", "-rotate", "-20", turnedBack}), 0);
+    const MarkedFace spectacles = nthMarkedFace("qt-logo.jpg", 2);
+    ASSERT_TRUE(spectacles.hasCrop());
+    const std::string glasses = scratch.file("glasses.png");
+    ASSERT_EQ(runProgram({"convert", photos() + "/qt-logo.jpg", "-crop",
+                          std::to_string(spectacles.cropWidth) + "x" + std::to_string(spectacles.cropHeight) + "+" +
+                              std::to_string(spectacles.cropX) + "+" + std::to_string(spectacles.cropY),
+                          "+repage", "-background", "gray", "-rotate", "-15", glasses}),
+              0);
 
     struct Case {
-        const char* name;
+        MarkedFace marks;
         std::string path;
         double clockwise;
         bool defaultsFarOff;  // the untouched head misses this face by far
     };
     const Case cases[] = {
-        {"jesper_2.jpg", photos() + "/jesper_2.jpg", 0, false},
-        {"jesper_2.jpg", turned, 10, false},
-        {"anne_helene.jpg", photos() + "/anne_helene.jpg", 0, true},
+        {markedFace("jesper_2.jpg"), photos() + "/jesper_2.jpg", 0, false},
+        {markedFace("jesper_2.jpg"), turned, 10, false},
+        {markedFace("jesper_2.jpg"), turnedBack, -20, false},
+        {spectacles, glasses, -15, false},
+        {markedFace("anne_helene.jpg"), photos() + "/anne_helene.jpg", 0, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
-        const MarkedFace marks = markedFace(c.name);
+        const MarkedFace& marks = c.marks;
         ASSERT_TRUE(marks.eyeLeft.present());
         resetFaceCreator();
         const Bitmap photo = loadImage(c.path);
@@ -141,6 +179,7 @@ TEST_F(AutoPlace, FrontPhotosPutTheHeadOnTheMarkedFace) {
         EXPECT_LT(off(at.eyeRight, eyeRight), 0.1);
         EXPECT_LT(off(at.mouthLeft, mouthLeft), 0.35);
         EXPECT_LT(off(at.mouthRight, mouthRight), 0.35);
+        EXPECT_LT(off(at.chin, onSheet(marks.chin, photo.getWidth(), photo.getHeight())), 0.25);
         if (c.defaultsFarOff) {
             const PlacedLandmarks launch = frontLandmarks(LandmarkState());
             EXPECT_GT(off(launch.eyeLeft, eyeLeft), 1.0);
@@ -295,6 +334,161 @@ TEST(AutoPlacement, FindingsBecomeAlignmentsWithinLimits) {
     EXPECT_FALSE(placeFront(marks, FrontFinding(), Bitmap(), SheetPlacement()));
     EXPECT_FALSE(placeSide(marks, ProfileFinding(), SideHeadPoints()));
     expectUntouched(marks);
+}
+
+// A missing, empty, damaged or cut-short landmark model: one line says so,
+// nothing crashes, and the cascades still place a real face.
+TEST_F(AutoPlace, MissingOrDamagedLandmarkModelFallsBackToTheCascades) {
+    NEED_CASCADES();
+    NEED_PHOTOS();
+    TempDir models;
+    writeFileBytes(models.file("empty.dat"), "");
+    writeFileBytes(models.file("garbage.dat"), std::string(4096, '\x7f'));
+    {
+        // The real model's first megabyte.
+        std::ifstream real("/usr/share/dlib/shape_predictor_68_face_landmarks.dat", std::ios::binary);
+        std::string head(1 << 20, '\0');
+        real.read(&head[0], std::streamsize(head.size()));
+        head.resize(size_t(real.gcount()));
+        writeFileBytes(models.file("cut.dat"), head);
+    }
+    const Bitmap photo = loadImage(photos() + "/jesper_2.jpg");
+    for (const std::string& file :
+         {models.file("missing.dat"), models.file("empty.dat"), models.file("garbage.dat"), models.file("cut.dat")}) {
+        SCOPED_TRACE(file);
+        setLandmarkModelFile(file);
+        resetFaceCreator();
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(waitForLandmarkModel(), nullptr);
+        setPhotoAt(kStepFrontPhoto, photo);
+        const std::string said = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(said.find("Landmark model not available ("), 0u) << said;
+        EXPECT_NE(said.find("faces are placed with the cascades alone\nFront photo: face found"), std::string::npos)
+            << said;
+        EXPECT_FALSE(sameAlignment(faceState().landmarks.frontAlignment, LandmarkState().frontAlignment));
+    }
+    setLandmarkModelFile("");
+}
+
+// The head moved by hand while the placement was still being found keeps
+// where the hand put it.
+TEST_F(AutoPlace, LaterDragIsNeverOverwritten) {
+    NEED_CASCADES();
+    NEED_PHOTOS();
+    const Bitmap photo = loadImage(photos() + "/jesper_2.jpg");
+    faceState().step = kStepFrontPhoto;
+    setPhoto(photo);
+    ASSERT_TRUE(frontPlacementInFlight());
+    // As the alignment box's drag leaves it.
+    Alignment& a = faceState().landmarks.frontAlignment;
+    a.offsetX += 0.1;
+    a.angle = 7;
+    const Alignment dragged = a;
+    waitForPlacement();
+    EXPECT_TRUE(sameAlignment(faceState().landmarks.frontAlignment, dragged));
+    // Without the drag the same photo is placed.
+    resetFaceCreator();
+    setPhotoAt(kStepFrontPhoto, photo);
+    EXPECT_FALSE(sameAlignment(faceState().landmarks.frontAlignment, LandmarkState().frontAlignment));
+}
+
+// What 68 landmarks become. The points are made from the generic head's own
+// eye and mouth lines, a chin and a round jaw of known radius, laid on the
+// photo by a known alignment: the placement finds that alignment again,
+// puts the eye lines on the eye corners, the mouth halves from the corners
+// to where the lips meet, the chin handle on the chin and every handle
+// below the ears on the jaw; handles above keep their edge snapping (no
+// image here: factor 1).
+TEST(AutoPlacement, LandmarksBecomeAlignmentsLinesAndOutline) {
+    struct Case {
+        const char* what;
+        Alignment truth;
+        double jawRadius;     // model units
+        double mouthHalf;     // half the mouth's width
+        double mouthX, mouthY;  // where the lips meet
+    };
+    const Case cases[] = {
+        {"level, model proportions", {1.5, 0, 0, 0}, 0.28, 0.079096, 0, -0.144068},
+        {"turned 20 degrees, small, off-centre", {0.8, 20, 0.3, -0.2}, 0.27, 0.09, 0.01, -0.15},
+        {"turned -12 degrees, large, wide mouth, long jaw", {2.5, -12, -0.1, 0.2}, 0.29, 0.11, -0.01, -0.13},
+    };
+    const FeatureSegment* model = LandmarkState().defaultFeatures;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        double mx[kFacePoints] = {}, my[kFacePoints] = {};
+        auto put = [&](int i, double x, double y) { mx[i] = x, my[i] = y; };
+        // Jaw: 0..16 from image left under the chin (8) to image right.
+        for (int k = 0; k <= 16; ++k) {
+            const double phi = kPi + kPi * k / 16;
+            put(k, c.jawRadius * std::cos(phi), c.jawRadius * std::sin(phi));
+        }
+        // Eyes: corners from the model's eye lines, lids symmetric about them.
+        const int eyes[2][2] = {{36, 39}, {45, 42}};  // outer, inner corner per feature line
+        for (int e = 0; e < 2; ++e) {
+            const FeatureSegment& line = model[e];
+            put(eyes[e][0], line.sourceStart[0], line.sourceStart[1]);
+            put(eyes[e][1], line.sourceEnd[0], line.sourceEnd[1]);
+            const int lids = e == 0 ? 37 : 43, lower = e == 0 ? 40 : 46;
+            for (int k = 0; k < 2; ++k) {
+                const double t = (k + 1) / 3.0;
+                const double x = line.sourceStart[0] + t * (line.sourceEnd[0] - line.sourceStart[0]);
+                const double y = line.sourceStart[1] + t * (line.sourceEnd[1] - line.sourceStart[1]);
+                // Upper lid 37, 38 (43, 44) and lower lid 41, 40 (47, 46).
+                put(lids + k, x, y + 0.02);
+                put(lower + 1 - k, x, y - 0.02);
+            }
+        }
+        put(48, c.mouthX - c.mouthHalf, c.mouthY + 0.005);
+        put(54, c.mouthX + c.mouthHalf, c.mouthY - 0.005);
+        put(62, c.mouthX, c.mouthY + 0.01);
+        put(66, c.mouthX, c.mouthY - 0.01);
+        PhotoPoint points[kFacePoints];
+        for (int i = 0; i < kFacePoints; ++i)
+            c.truth.toPhoto(mx[i], my[i], points[i].x, points[i].y);
+
+        LandmarkState marks;
+        ASSERT_TRUE(placeFront(marks, findingFromPoints(points), Bitmap(), SheetPlacement()));
+        const Alignment& a = marks.frontAlignment;
+        EXPECT_NEAR(a.scale, c.truth.scale, 1e-9);
+        EXPECT_NEAR(a.angle, c.truth.angle, 1e-9);
+        EXPECT_NEAR(a.offsetX, c.truth.offsetX, 1e-9);
+        EXPECT_NEAR(a.offsetY, c.truth.offsetY, 1e-9);
+        struct Line { int feature, start, end; };
+        for (const Line& l : {Line{0, 36, 39}, Line{1, 45, 42}}) {
+            EXPECT_NEAR(marks.features[l.feature].targetStart[0], mx[l.start], 1e-9);
+            EXPECT_NEAR(marks.features[l.feature].targetStart[1], my[l.start], 1e-9);
+            EXPECT_NEAR(marks.features[l.feature].targetEnd[0], mx[l.end], 1e-9);
+            EXPECT_NEAR(marks.features[l.feature].targetEnd[1], my[l.end], 1e-9);
+        }
+        const FeatureSegment& left = marks.features[2];
+        const FeatureSegment& right = marks.features[3];
+        EXPECT_NEAR(left.targetStart[0], mx[48], 1e-9);
+        EXPECT_NEAR(left.targetStart[1], my[48], 1e-9);
+        EXPECT_NEAR(left.targetEnd[0], c.mouthX, 1e-9);
+        EXPECT_NEAR(left.targetEnd[1], c.mouthY, 1e-9);
+        EXPECT_NEAR(right.targetStart[0], c.mouthX, 1e-9);
+        EXPECT_NEAR(right.targetStart[1], c.mouthY, 1e-9);
+        EXPECT_NEAR(right.targetEnd[0], mx[54], 1e-9);
+        EXPECT_NEAR(right.targetEnd[1], my[54], 1e-9);
+        // Handle i's ray leaves the model origin at -i/20 of a turn; those
+        // below the ears (1..9) meet the jaw, a polygon of 16 chords inside
+        // the circle (at least cos(pi/32) of its radius).
+        for (int i = 0; i < kOutlineHandles; ++i) {
+            SCOPED_TRACE(i);
+            const double onJaw = c.jawRadius / (marks.defaultRadius[i] / 2);
+            if (i == kOutlineHandles / 4) {
+                EXPECT_NEAR(marks.outlineFactor[i], onJaw, 1e-9);
+            } else if (i >= 1 && i <= 9) {
+                EXPECT_NEAR(marks.outlineFactor[i], onJaw, onJaw * (1 - std::cos(kPi / 32)) + 1e-9);
+            } else if (i >= 11) {
+                EXPECT_EQ(marks.outlineFactor[i], 1.0);
+            }
+        }
+        // And the placed chin is the chin point.
+        const PlacedLandmarks at = frontLandmarks(marks);
+        EXPECT_NEAR(at.chin.x, points[8].x, 1e-9);
+        EXPECT_NEAR(at.chin.y, points[8].y, 1e-9);
+    }
 }
 
 }  // namespace

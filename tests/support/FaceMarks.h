@@ -1,8 +1,9 @@
 #pragma once
 
 // The hand-marked points of the real face photos: tests/data/faces/
-// annotations.tsv, one tab-separated row a photo (name, package, path in
-// the package, view, then x and y of each point in pixels of the file). A
+// annotations.tsv, one tab-separated row a face (name, package, path in
+// the package, view, then x and y of each point in pixels of the file, and
+// for a face among several the crop around it). A
 // point that could not be marked ("-": hidden, outside the frame, or the
 // far side of a profile) reads as NaN. Used by the tests and the placement
 // benchmark, which both know QUIBLI_SOURCE_DIR.
@@ -24,6 +25,10 @@ struct MarkedFace {
     MarkedPoint eyeLeft, eyeRight;          // image left and right
     MarkedPoint mouthLeft, mouthRight;
     MarkedPoint chin, top;
+    // A face in a photo of several people: the crop around it (pixels of
+    // the file); 0 wide when the row is the whole photo's one face.
+    int cropX = 0, cropY = 0, cropWidth = 0, cropHeight = 0;
+    bool hasCrop() const { return cropWidth > 0 && cropHeight > 0; }
 };
 
 inline std::string markedFacesTable() { return std::string(QUIBLI_SOURCE_DIR) + "/tests/data/faces/annotations.tsv"; }
@@ -51,6 +56,12 @@ inline std::vector<MarkedFace> readMarkedFaces(const std::string& table = marked
         for (int i = 0; i < 6; ++i)
             if (f[4 + 2 * i] != "-" && f[5 + 2 * i] != "-")
                 *points[i] = {std::stod(f[4 + 2 * i]), std::stod(f[5 + 2 * i])};
+        if (f.size() >= 20) {
+            face.cropX = std::stoi(f[16]);
+            face.cropY = std::stoi(f[17]);
+            face.cropWidth = std::stoi(f[18]);
+            face.cropHeight = std::stoi(f[19]);
+        }
         faces.push_back(face);
     }
     return faces;
