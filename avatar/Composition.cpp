@@ -14,8 +14,6 @@
 
 #include <cstring>
 
-const char* const kModelsFolder = "Models/";
-
 namespace {
 
 const Point kHeadTranslation(0, 0, -0.15);

@@ -34,8 +34,6 @@ void setFigureHooks(const FigureHooks& hooks);
 // and the manipulation target only changes the record.
 void setFigureViewer(Viewer* viewer);
 
-extern const char* const kModelsFolder;  // "Models/"
-
 // Catalogue numbers run from 0 to kCatalogueSize - 1.
 constexpr int kCatalogueSize = 20;
 

@@ -81,21 +81,14 @@ std::vector<int> thumbnailNumbers() {
             continue;
         if (std::strcmp(name + digits, kThumbnailSuffix) != 0 || std::strlen(name) != digits + suffixLength)
             continue;
-        const long long n = leadingNumber(name);
-        if (n < INT_MAX)
-            numbers.push_back(int(n));
+        // Ten digits may still lie beyond the int range.
+        if (digits == 10 && std::strncmp(name, "2147483647", 10) > 0)
+            continue;
+        numbers.push_back(int(leadingNumber(name)));
     }
     closedir(dir);
     std::sort(numbers.begin(), numbers.end());
     return numbers;
-}
-
-// The highest n with a thumbnail file, -1 when none. Any such file counts,
-// even an empty one that an erase could not delete, so that its number is
-// not handed out again.
-long long highestThumbnailNumber() {
-    const std::vector<int> numbers = thumbnailNumbers();
-    return numbers.empty() ? -1 : numbers.back();
 }
 
 // Flushes a written file to the disk; false when that fails.
@@ -166,22 +159,94 @@ std::string finalName(int step, int n) {
     return counterPath();
 }
 
-// A file that opens and holds at least one byte.
-bool isNonEmptyFile(const std::string& path) { return FileMgr::getFileSize(path.c_str()) > 0; }
+// The counts every saved face's meshes add up to. The creator deforms the
+// generic head and ears (joined) without adding or taking away any vertex or
+// triangle, then splits the triangles at the back seam: model 1 keeps every
+// vertex and the other triangles, model 2 (the seam patch) has three own
+// vertices per triangle. Zero where Models/ does not hold the generic meshes.
+struct FaceShape {
+    size_t vertices = 0;
+    size_t triangles = 0;
+};
+
+FaceShape readFaceShape() {
+    FaceShape shape;
+    for (const char* name : {"head.obj", "ears.obj"}) {
+        Mesh generic;
+        readPartMesh((std::string(kModelsFolder) + name).c_str(), generic);
+        if (generic.vertices.empty())
+            return FaceShape();
+        shape.vertices += generic.vertices.size();
+        shape.triangles += generic.triangles.size();
+    }
+    return shape;
+}
+
+enum class FaceCondition { absent, damaged, whole };
+
+// A face is there when its thumbnail loads larger than 1 x 1; it is whole
+// when, besides, both textures load complete and both meshes load with the
+// counts of FaceShape. damagedFile names the first file found not whole.
+FaceCondition faceCondition(int n, const FaceShape& shape, std::string* damagedFile = nullptr) {
+    Bitmap picture;
+    readPartTexture(thumbnailPath(n).c_str(), picture);
+    if (picture.getWidth() <= 1 || picture.getHeight() <= 1)
+        return FaceCondition::absent;
+    auto damaged = [&](int file) {
+        if (damagedFile)
+            *damagedFile = facePath(n, kDataSuffixes[file]);
+        return FaceCondition::damaged;
+    };
+    for (int file = 0; file < 2; ++file) {
+        readPartTexture(facePath(n, kDataSuffixes[file]).c_str(), picture);
+        if (picture.getWidth() == 0 || picture.getHeight() == 0)
+            return damaged(file);
+    }
+    Mesh head, seam;
+    readPartMesh(facePath(n, kDataSuffixes[2]).c_str(), head);
+    if (head.triangles.empty() || (shape.vertices != 0 && head.vertices.size() != shape.vertices))
+        return damaged(2);
+    const std::string seamPath = facePath(n, kDataSuffixes[3]);
+    if (FileMgr::getFileSize(seamPath.c_str()) <= 0)
+        return damaged(3);
+    readPartMesh(seamPath.c_str(), seam);
+    if (shape.triangles != 0) {
+        if (seam.vertices.size() != 3 * seam.triangles.size())
+            return damaged(3);
+        if (head.triangles.size() + seam.triangles.size() != shape.triangles)
+            return damaged(2);
+    }
+    return FaceCondition::whole;
+}
 
 }  // namespace
 
 int nextFaceNumber() {
     long long last = 0;
     readCounter(last);
-    const long long highest = highestThumbnailNumber();
-    if (highest > last)
-        last = highest;
-    if (last < 0)
-        last = 0;
+    // A counter at the very top still leaves the top number itself.
     if (last >= INT_MAX)
         last = INT_MAX - 1;
-    return int(last + 1);
+    const std::vector<int> used = thumbnailNumbers();
+    if (!used.empty() && used.back() > last)
+        last = used.back();
+    if (last < 0)
+        last = 0;
+    if (last < INT_MAX)
+        return int(last + 1);
+    // The numbers above are used up: the lowest one no thumbnail file
+    // claims, so that no face, not even a half-erased one, is replaced.
+    int free = 1;
+    for (int n : used) {
+        if (n > free)
+            break;
+        if (n == free) {
+            if (free == INT_MAX)
+                return -1;
+            ++free;
+        }
+    }
+    return free;
 }
 
 // Steps: for each of texture 1, texture 2, model 1, model 2, thumbnail and
@@ -189,7 +254,7 @@ int nextFaceNumber() {
 // step makes the renames durable. Before the thumbnail goes in, the data
 // renames are made durable, so that a present thumbnail implies them.
 FaceSaver::FaceSaver(const Mesh& m1, const Bitmap& t1, const Mesh& m2, const Bitmap& t2, const Bitmap& thumb)
-    : mesh1(m1), texture1(t1), mesh2(m2), texture2(t2), thumbnail(thumb), n(nextFaceNumber()) {}
+    : mesh1(m1), texture1(t1), mesh2(m2), texture2(t2), thumbnail(thumb), n(nextFaceNumber()), failed(n < 0) {}
 
 int FaceSaver::stepCount() { return 13; }
 
@@ -201,23 +266,26 @@ bool FaceSaver::step() {
         syncDocumentsFolder();
         return false;
     }
+    bool ok;
     if (s % 2 == 0) {
         if (s == 8)
             syncDocumentsFolder();
-        if (!writeTemporary(s, n, mesh1, texture1, mesh2, texture2, thumbnail)) {
-            FileMgr::remove((finalName(s, n) + kTemporarySuffix).c_str());
-            failed = true;
-            return false;
-        }
+        ok = writeTemporary(s, n, mesh1, texture1, mesh2, texture2, thumbnail);
+    } else {
+        const std::string target = finalName(s, n);
+        ok = std::rename((target + kTemporarySuffix).c_str(), target.c_str()) == 0;
+    }
+    if (ok)
+        return true;
+    FileMgr::remove((finalName(s, n) + kTemporarySuffix).c_str());
+    // Once the thumbnail is in place the face is saved and listed; a counter
+    // that cannot follow only costs nextFaceNumber a look at the thumbnails.
+    if (s >= 10) {
+        next = 12;
         return true;
     }
-    const std::string target = finalName(s, n);
-    if (std::rename((target + kTemporarySuffix).c_str(), target.c_str()) != 0) {
-        FileMgr::remove((target + kTemporarySuffix).c_str());
-        failed = true;
-        return false;
-    }
-    return true;
+    failed = true;
+    return false;
 }
 
 int saveFace(const Mesh& mesh1, const Bitmap& texture1, const Mesh& mesh2, const Bitmap& texture2,
@@ -228,21 +296,7 @@ int saveFace(const Mesh& mesh1, const Bitmap& texture1, const Mesh& mesh2, const
     return saver.number();
 }
 
-bool faceExists(int n) {
-    static Bitmap scratch;
-    const std::string thumb = thumbnailPath(n);
-    FileMgr probe(thumb.c_str(), "r");
-    if (!probe.isOpen())
-        return false;
-    probe.close();
-    readPartTexture(thumb.c_str(), scratch);
-    if (scratch.getWidth() <= 1 || scratch.getHeight() <= 1)
-        return false;
-    for (const char* suffix : kDataSuffixes)
-        if (!isNonEmptyFile(facePath(n, suffix)))
-            return false;
-    return true;
-}
+bool faceExists(int n) { return faceCondition(n, readFaceShape()) == FaceCondition::whole; }
 
 void loadFace(int n, Mesh& mesh1, Bitmap& texture1, Mesh& mesh2, Bitmap& texture2, std::string& thumbnail) {
     readPartTexture(facePath(n, kDataSuffixes[0]).c_str(), texture1);
@@ -312,9 +366,20 @@ void seedSampleFace() {
 
 std::vector<int> listedFaceNumbers() {
     std::vector<int> listed;
-    const int end = std::max(1, nextFaceNumber());
-    for (int n : thumbnailNumbers())
-        if (n < end && faceExists(n))
+    const FaceShape shape = readFaceShape();
+    for (int n : thumbnailNumbers()) {
+        std::string damagedFile;
+        switch (faceCondition(n, shape, &damagedFile)) {
+        case FaceCondition::whole:
             listed.push_back(n);
+            break;
+        case FaceCondition::damaged:
+            std::printf("Face %d skipped: '%s' is damaged.\n", n, damagedFile.c_str());
+            std::fflush(stdout);
+            break;
+        case FaceCondition::absent:
+            break;
+        }
+    }
     return listed;
 }

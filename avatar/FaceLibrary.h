@@ -18,11 +18,13 @@ extern const char* const kResourcesFolder;  // "Resources/"
 
 // The number the next save takes: one above both the counter and every
 // thumbnail file in Documents/, and at least 1. Numbers are never reused,
-// even when the counter is missing, empty or holds no digits.
+// even when the counter is missing, empty or holds no digits. Once the int
+// range is used up (a face at 2147483647), the lowest number without a
+// thumbnail file; -1 when there is none.
 int nextFaceNumber();
 
 // Writes the face under nextFaceNumber() and returns that number, or -1
-// when a file could not be written (the library then stays as it was).
+// when a face file could not be written (the face is then not listed).
 // Crash-safe: see FaceSaver.
 int saveFace(const Mesh& mesh1, const Bitmap& texture1, const Mesh& mesh2, const Bitmap& texture2,
              const Bitmap& thumbnail);
@@ -31,7 +33,10 @@ int saveFace(const Mesh& mesh1, const Bitmap& texture1, const Mesh& mesh2, const
 // temporary name, flushed to disk and renamed into place; the thumbnail,
 // which makes the face visible, comes after the four data files, and the
 // counter after the thumbnail. A process killed between (or during) any two
-// steps leaves either the library as it was or the new face complete.
+// steps leaves either the library as it was or the new face complete. A
+// data file or the thumbnail that cannot be put in place fails the save
+// (nothing listed); a counter that cannot be written does not, since the
+// face is listed by then.
 class FaceSaver {
 public:
     FaceSaver(const Mesh& mesh1, const Bitmap& texture1, const Mesh& mesh2, const Bitmap& texture2,
@@ -53,8 +58,10 @@ private:
     bool failed = false;
 };
 
-// True when face n is complete: its thumbnail loads larger than 1 x 1 and
-// its two textures and two models are non-empty files.
+// True when face n is whole: its thumbnail loads larger than 1 x 1, its two
+// textures load with every pixel their headers promise, and its two models
+// load with the vertex and triangle counts of the generic head and ears in
+// Models/ (any non-empty mesh when those cannot be read).
 bool faceExists(int n);
 
 // Reads the face's textures and models (scrambled or plain); a missing,
@@ -76,7 +83,8 @@ void copyFileIfMissing(const char* source, const char* destination);
 // First start (no counter yet): copies the sample face 0 from Resources/.
 void seedSampleFace();
 
-// The faces the menu lists: every complete face below nextFaceNumber(),
-// ascending. Only numbers with a thumbnail file are looked at, so a huge
-// counter does not stall the start.
+// The faces the menu lists: every whole face, ascending, whatever the
+// counter says. Only numbers with a thumbnail file are looked at, so a huge
+// counter does not stall the start. A face that shows a thumbnail but is not
+// whole is skipped with one line on standard output.
 std::vector<int> listedFaceNumbers();

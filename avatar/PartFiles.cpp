@@ -5,6 +5,8 @@
 #include "images/BmpFile.h"
 #include "images/FileMgr.h"
 
+const char* const kModelsFolder = "Models/";
+
 void readPartTexture(const char* path, Bitmap& out) {
     out.load(path);
     if (out.getWidth() == 0 || !(FileMgr::isCrypted(path) || Bitmap::is24BitUncompressedBMP(path)))

@@ -7,6 +7,10 @@
 class Bitmap;
 class Mesh;
 
+// The catalogue of parts and the generic head and ears the face creator
+// deforms (a relative path, like the library's Documents/).
+extern const char* const kModelsFolder;  // "Models/"
+
 // Reads a picture (scrambled or plain). An own-format BMP whose data ends
 // before its header says gives an empty picture.
 void readPartTexture(const char* path, Bitmap& out);

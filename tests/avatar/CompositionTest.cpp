@@ -177,6 +177,36 @@ TEST(Composition, ChoosingHairTwiceChoosesThenSelects) {
     EXPECT_EQ(selectedObject(), -1);
 }
 
+// The manipulator moves the hair by writing its placement; a hair chosen
+// afterwards starts where the catalogue put it.
+TEST(Composition, NewHairStartsWithNoMove) {
+    struct Case {
+        const char* what;
+        int next;
+        bool removeFirst;
+    };
+    const Case cases[] = {{"another hair", 1, false}, {"the same hair again after removing it", 0, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Figure figure;
+        AvatarState& a = avatarState();
+        dispatch(DispatchAction::choose, "hair", 0);
+        a.hairRotation = Quaternion(30, Point(0, 1, 0));
+        a.hairScale = 1.5;
+        a.hairTranslation = Point(0.1f, -0.05f, 0.02f);
+        if (c.removeFirst)
+            dispatch(DispatchAction::remove, "hair", 0);
+        dispatch(DispatchAction::choose, "hair", c.next);
+        EXPECT_EQ(a.hairId, c.next);
+        EXPECT_EQ(a.hairRotation.w, 1);
+        EXPECT_EQ(a.hairRotation.x, 0);
+        EXPECT_EQ(a.hairRotation.y, 0);
+        EXPECT_EQ(a.hairRotation.z, 0);
+        EXPECT_EQ(a.hairScale, 1.0);
+        EXPECT_TRUE(near(a.hairTranslation, Point(), 0)) << "the old move stayed";
+    }
+}
+
 TEST(Composition, SameAccessoryTwiceGivesTwoRecordsAndRemoveTakesTheFirst) {
     Figure figure;
     AvatarState& a = avatarState();

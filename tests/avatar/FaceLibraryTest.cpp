@@ -18,6 +18,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -222,6 +223,42 @@ TEST(FaceLibrary, AnErasedFaceWhoseFilesCouldNotBeDeletedStaysAbsent) {
     EXPECT_EQ(nextFaceNumber(), 2);
 }
 
+// A library folder that takes writes into its files but no removal: the
+// erase runs in a child as an ordinary user (root would be refused nothing)
+// while Documents/ is read-only.
+TEST(FaceLibrary, AnErasedFaceWhoseFilesCannotBeRemovedDoesNotComeBack) {
+    LibraryFolder folder;
+    ASSERT_EQ(save(makeFace(1)), 1);
+    ASSERT_EQ(save(makeFace(2)), 2);
+    ASSERT_EQ(chmod(".", 0755), 0);
+    for (const char* suffix : kAllSuffixes)
+        ASSERT_EQ(chmod(faceFile(1, suffix).c_str(), 0666), 0);
+    ASSERT_EQ(chmod("Documents", 0555), 0);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
+            _exit(2);
+        eraseFaceFiles(1);
+        _exit(0);
+    }
+    ASSERT_GT(pid, 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_EQ(chmod("Documents", 0755), 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child status " << status;
+    for (const char* suffix : kAllSuffixes)
+        ASSERT_TRUE(fileExists(faceFile(1, suffix))) << suffix << " was removed after all";
+    // As the next start sees the library.
+    EXPECT_FALSE(faceExists(1));
+    EXPECT_EQ(listedFaceNumbers(), std::vector<int>{2});
+    EXPECT_EQ(nextFaceNumber(), 3);
+    Face got;
+    std::string thumb;
+    loadFace(1, got.mesh1, got.texture1, got.mesh2, got.texture2, thumb);
+    EXPECT_TRUE(got.mesh1.triangles.empty());
+    EXPECT_EQ(got.texture1.getWidth(), 0);
+}
+
 TEST(FaceLibrary, IncompleteOrDamagedFacesAreNotListed) {
     struct Case {
         const char* name;
@@ -256,6 +293,93 @@ TEST(FaceLibrary, IncompleteOrDamagedFacesAreNotListed) {
             writeFileBytes(faceFile(1, c.suffix), c.bytes);
         EXPECT_EQ(listedFaces(), std::vector<int>{2});
         EXPECT_EQ(nextFaceNumber(), 3);
+    }
+}
+
+TEST(FaceLibrary, HugeCounterNeverHidesNorOverwritesAFace) {
+    const char* const counters[] = {"2147483645\n", "2147483646\n", "2147483647\n", "99999999999\n"};
+    for (const char* counter : counters) {
+        SCOPED_TRACE(counter);
+        LibraryFolder folder;
+        seedSampleFace();
+        writeFileBytes("Documents/face_list", counter);
+        std::vector<int> saved;
+        for (int i = 1; i <= 3; ++i) {
+            const int n = save(makeFace(i));
+            ASSERT_GE(n, 1);
+            saved.push_back(n);
+        }
+        // As the menu lists them at the next start.
+        const std::vector<int> listed = listedFaceNumbers();
+        for (size_t i = 0; i < saved.size(); ++i) {
+            SCOPED_TRACE(saved[i]);
+            EXPECT_NE(std::find(listed.begin(), listed.end(), saved[i]), listed.end()) << "not listed";
+            EXPECT_TRUE(loadsAs(saved[i], makeFace(int(i) + 1))) << "overwritten";
+        }
+        EXPECT_EQ(listed.size(), saved.size() + 1);
+    }
+}
+
+// The sample face copied as faces 1 to 5, four of them damaged as a full
+// disk, a cut copy or a stray write leaves them.
+TEST(FaceLibrary, DamagedFacesAreSkippedWithOneLineEach) {
+    LibraryFolder folder;
+    fs::create_directory_symlink(kRepo + "/Models", "Models");
+    seedSampleFace();
+    for (int n = 1; n <= 5; ++n)
+        for (const char* suffix : kAllSuffixes)
+            fs::copy_file(std::string("Documents/0") + suffix, faceFile(n, suffix));
+    auto cutInHalf = [](const std::string& path) {
+        const std::string bytes = readFileBytes(path);
+        writeFileBytes(path, bytes.substr(0, bytes.size() / 2));
+    };
+    cutInHalf(faceFile(1, "_face_model1"));
+    cutInHalf(faceFile(2, "_face_texture2"));
+    writeFileBytes(faceFile(3, "_face_model2"), "v 0 0 0\nnot a mesh \x01\x02\x03");
+    {
+        // Cut at a line: the mesh that is left is sound, only smaller.
+        Mesh head;
+        head.loadObj(faceFile(4, "_face_model1").c_str());
+        ASSERT_GT(head.triangles.size(), 10u);
+        head.triangles.resize(head.triangles.size() - 10);
+        head.textureCoordinates.resize(head.triangles.size() * 3);
+        ASSERT_TRUE(head.saveObj(faceFile(4, "_face_model1").c_str(), head.perVertexTextureCoordinates()));
+    }
+    testing::internal::CaptureStdout();
+    const std::vector<int> listed = listedFaceNumbers();
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(listed, (std::vector<int>{0, 5}));
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 4) << out;
+    for (int n = 1; n <= 4; ++n) {
+        SCOPED_TRACE(n);
+        EXPECT_NE(out.find("Face " + std::to_string(n) + " "), std::string::npos) << out;
+        EXPECT_FALSE(faceExists(n));
+    }
+}
+
+// Every final name of a save blocked in turn by a directory: whatever the
+// save answers, the listing at the next start says the same.
+TEST(FaceLibrary, ASaveThatFailsIsNotListedAndOneThatSucceedsIs) {
+    const char* const blocked[] = {"1_face_texture1", "1_face_texture2", "1_face_model1", "1_face_model2",
+                                    "1_face_thumbnail.bmp", "face_list"};
+    for (const char* name : blocked) {
+        SCOPED_TRACE(name);
+        LibraryFolder folder;
+        fs::create_directories(std::string("Documents/") + name + "/in_the_way");
+        const int n = save(makeFace(1));
+        const std::vector<int> listed = listedFaceNumbers();
+        if (n < 0) {
+            EXPECT_TRUE(listed.empty()) << "a failed save is listed";
+        } else {
+            EXPECT_EQ(listed, std::vector<int>{n});
+            EXPECT_TRUE(loadsAs(n, makeFace(1)));
+        }
+        // The counter is not a face file: its failure costs no face.
+        if (std::string(name) == "face_list") {
+            EXPECT_EQ(n, 1);
+        }
+        for (const std::string& file : documents())
+            EXPECT_EQ(file.find(".tmp"), std::string::npos) << file;
     }
 }
 
