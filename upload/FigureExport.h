@@ -32,7 +32,8 @@ bool isTexturedPart(const OrderPart& part);
 bool jpegBytesOf(const Bitmap& picture, const std::string& scratchPath, std::vector<std::uint8_t>& out);
 
 // Bakes parts at inches and writes them to path in the format of its
-// ending. Every file is first written under a temporary name in the same
+// ending: glTF and OBJ in metres with y up, STL and 3MF in millimetres with
+// z up as printers expect, each standing on 0. Every file is first written under a temporary name in the same
 // folder and renamed only when complete, so a failure leaves no file under
 // the chosen name and nothing of the temporary ones. False, with reason
 // set, for an unknown ending, a figure without parts or a failed write.
