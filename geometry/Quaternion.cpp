@@ -1,10 +1,11 @@
 #include "geometry/Quaternion.h"
 
+#include "geometry/Angles.h"
+
 #include <cassert>
 #include <cmath>
 
 namespace {
-constexpr double kPi = 3.141592653589793;
 constexpr double kDegreesToRadians = 0.017453292519943295;
 }  // namespace
 

@@ -7,6 +7,7 @@
 #include "face/photos/PhotoPrep.h"
 #include "images/Bitmap.h"
 #include "shell/DesktopServices.h"
+#include "widgets/Buttons.h"
 #include "widgets/Effects.h"
 #include "widgets/KeyDispatch.h"
 #include "widgets/SSlider.h"
@@ -26,14 +27,6 @@ namespace {
 FaceCreator* theCreator = nullptr;
 
 constexpr int kSliderWidth = 160;
-
-void makeButton(SWidget& button, const char* name, const char* skin, SCallback callback) {
-    button.name = name;
-    button.normalBitmap = loadNamedBitmap(skin);
-    button.fitBitmap();
-    button.callbacks.push_back(callback);
-    deriveStateBitmaps(&button);
-}
 
 void makeImage(SWidget& image, const char* skin) {
     image.normalBitmap = loadNamedBitmap(skin);

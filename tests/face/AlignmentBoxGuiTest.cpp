@@ -6,6 +6,7 @@
 #include "GuiSession.h"
 
 #include "images/BmpFile.h"
+#include "geometry/Angles.h"
 #include "images/Bitmap.h"
 
 #include <gtest/gtest.h>
@@ -20,8 +21,6 @@
 #include <string>
 
 namespace {
-
-constexpr double kPi = 3.141592653589793;
 
 // The overlay's lines are opaque grey 0.5; the photo is plain blue and the
 // space beside it light grey, so overlay pixels are the mid greys.

@@ -2,6 +2,7 @@
 #include "face/fitting/LandmarkEdits.h"
 #include "face/fitting/Landmarks.h"
 #include "face/fitting/TexturedMeshDraw.h"
+#include "geometry/Angles.h"
 #include "geometry/Mesh.h"
 #include "images/Bitmap.h"
 
@@ -16,7 +17,6 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 
 const std::string kModels = std::string(QUIBLI_SOURCE_DIR) + "/Models/";
 
