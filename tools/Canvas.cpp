@@ -23,6 +23,8 @@ Rgba darker(const Rgba& c, float amount) {
 
 namespace {
 
+int currentDensity = 1;
+
 float clamp01(float v) {
     return v < 0 ? 0 : (v > 1 ? 1 : v);
 }
@@ -46,7 +48,11 @@ float segmentDistance(float px, float py, float ax, float ay, float bx, float by
 
 }  // namespace
 
-Mask::Mask(int width, int height) : w(width), h(height), v(size_t(width) * height, 0.0f) {}
+void setDrawingDensity(int density) { currentDensity = density < 1 ? 1 : density; }
+int drawingDensity() { return currentDensity; }
+
+Mask::Mask(int width, int height)
+    : d(currentDensity), w(width * d), h(height * d), v(size_t(w) * size_t(h), 0.0f) {}
 
 float Mask::at(int x, int y) const {
     if (x < 0 || y < 0 || x >= w || y >= h)
@@ -70,6 +76,7 @@ void Mask::unionWith(int x0, int y0, int x1, int y1, Coverage coverage) {
 }
 
 void Mask::roundRect(float x0, float y0, float x1, float y1, float radius) {
+    x0 *= d, y0 *= d, x1 *= d, y1 *= d, radius *= d;
     float cx = (x0 + x1) / 2, cy = (y0 + y1) / 2, hx = (x1 - x0) / 2, hy = (y1 - y0) / 2;
     radius = std::min(radius, std::min(hx, hy));
     unionWith(int(x0) - 1, int(y0) - 1, int(x1) + 2, int(y1) + 2, [&](float px, float py) {
@@ -78,32 +85,36 @@ void Mask::roundRect(float x0, float y0, float x1, float y1, float radius) {
 }
 
 void Mask::roundRectOutline(float x0, float y0, float x1, float y1, float radius, float thickness) {
+    x0 *= d, y0 *= d, x1 *= d, y1 *= d, radius *= d, thickness *= d;
     float cx = (x0 + x1) / 2, cy = (y0 + y1) / 2, hx = (x1 - x0) / 2, hy = (y1 - y0) / 2;
     radius = std::min(radius, std::min(hx, hy));
     unionWith(int(x0) - 1, int(y0) - 1, int(x1) + 2, int(y1) + 2, [&](float px, float py) {
-        float d = roundBoxDistance(px, py, cx, cy, hx, hy, radius);
-        return std::min(0.5f - d, 0.5f + d + thickness);
+        float dist = roundBoxDistance(px, py, cx, cy, hx, hy, radius);
+        return std::min(0.5f - dist, 0.5f + dist + thickness);
     });
 }
 
 void Mask::circle(float cx, float cy, float radius) {
+    cx *= d, cy *= d, radius *= d;
     unionWith(int(cx - radius) - 1, int(cy - radius) - 1, int(cx + radius) + 2, int(cy + radius) + 2,
               [&](float px, float py) { return 0.5f - (std::hypot(px - cx, py - cy) - radius); });
 }
 
 void Mask::ellipse(float cx, float cy, float rx, float ry) {
+    cx *= d, cy *= d, rx *= d, ry *= d;
     unionWith(int(cx - rx) - 1, int(cy - ry) - 1, int(cx + rx) + 2, int(cy + ry) + 2, [&](float px, float py) {
         float nx = (px - cx) / rx, ny = (py - cy) / ry;
         float k = std::sqrt(nx * nx + ny * ny);
         // Distance approximated along the gradient of the implicit function.
         float gx = nx / rx, gy = ny / ry;
         float g = std::sqrt(gx * gx + gy * gy);
-        float d = g > 0 ? (k - 1) * k / g : -std::min(rx, ry);
-        return 0.5f - d;
+        float dist = g > 0 ? (k - 1) * k / g : -std::min(rx, ry);
+        return 0.5f - dist;
     });
 }
 
 void Mask::ring(float cx, float cy, float radius, float thickness) {
+    cx *= d, cy *= d, radius *= d, thickness *= d;
     float outer = radius + thickness / 2;
     unionWith(int(cx - outer) - 1, int(cy - outer) - 1, int(cx + outer) + 2, int(cy + outer) + 2,
               [&](float px, float py) {
@@ -112,6 +123,7 @@ void Mask::ring(float cx, float cy, float radius, float thickness) {
 }
 
 void Mask::capsule(float ax, float ay, float bx, float by, float halfWidth) {
+    ax *= d, ay *= d, bx *= d, by *= d, halfWidth *= d;
     unionWith(int(std::min(ax, bx) - halfWidth) - 1, int(std::min(ay, by) - halfWidth) - 1,
               int(std::max(ax, bx) + halfWidth) + 2, int(std::max(ay, by) + halfWidth) + 2,
               [&](float px, float py) { return 0.5f - (segmentDistance(px, py, ax, ay, bx, by) - halfWidth); });
@@ -122,9 +134,12 @@ void Mask::polyline(const std::vector<Vec2>& points, float halfWidth) {
         capsule(points[i - 1].x, points[i - 1].y, points[i].x, points[i].y, halfWidth);
 }
 
-void Mask::polygon(const std::vector<Vec2>& points) {
-    if (points.size() < 3)
+void Mask::polygon(const std::vector<Vec2>& unitPoints) {
+    if (unitPoints.size() < 3)
         return;
+    std::vector<Vec2> points = unitPoints;
+    for (Vec2& p : points)
+        p = Vec2{p.x * d, p.y * d};
     float minX = points[0].x, maxX = minX, minY = points[0].y, maxY = minY;
     for (const Vec2& p : points) {
         minX = std::min(minX, p.x);
@@ -174,6 +189,7 @@ void Mask::scale(float factor) {
 }
 
 void Mask::blur(int radius) {
+    radius *= d;
     if (radius <= 0)
         return;
     std::vector<float> tmp(v.size());
@@ -200,7 +216,9 @@ void Mask::blur(int radius) {
 }
 
 Mask Mask::shifted(int dx, int dy) const {
-    Mask out(w, h);
+    dx *= d;
+    dy *= d;
+    Mask out = *this;
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
             out.ref(x, y) = at(x - dx, y - dy);
@@ -208,7 +226,13 @@ Mask Mask::shifted(int dx, int dy) const {
 }
 
 Canvas::Canvas(int width, int height, Rgba background)
-    : w(width), h(height), px(size_t(width) * height, background) {}
+    : d(currentDensity), w(width * d), h(height * d), px(size_t(w) * size_t(h), background) {}
+
+void Canvas::set(int x, int y, const Rgba& c) {
+    for (int j = 0; j < d; ++j)
+        for (int i = 0; i < d; ++i)
+            px[size_t(y * d + j) * w + size_t(x * d + i)] = c;
+}
 
 namespace {
 
@@ -239,7 +263,7 @@ void Canvas::fill(const Mask& mask, const Paint& paint) {
         for (int x = 0; x < w; ++x) {
             float c = mask.at(x, y);
             if (c > 0)
-                px[size_t(y) * w + x] = over(px[size_t(y) * w + x], paint(x + 0.5f, y + 0.5f), c);
+                px[size_t(y) * w + x] = over(px[size_t(y) * w + x], paint((x + 0.5f) / d, (y + 0.5f) / d), c);
         }
 }
 
@@ -250,12 +274,14 @@ void Canvas::shadow(const Mask& mask, int dx, int dy, int blurRadius, float opac
 }
 
 void Canvas::draw(const Canvas& other, int x0, int y0, float opacity) {
+    x0 *= d;
+    y0 *= d;
     for (int y = 0; y < other.h; ++y)
         for (int x = 0; x < other.w; ++x) {
             int tx = x + x0, ty = y + y0;
             if (tx < 0 || ty < 0 || tx >= w || ty >= h)
                 continue;
-            px[size_t(ty) * w + tx] = over(px[size_t(ty) * w + tx], other.at(x, y), opacity);
+            px[size_t(ty) * w + tx] = over(px[size_t(ty) * w + tx], other.pixel(x, y), opacity);
         }
 }
 
@@ -265,7 +291,7 @@ void Canvas::toBitmap(Bitmap& out, bool withAlpha, const Rgba& matte) const {
     auto byte = [](float f) { return (unsigned char)std::lround(clamp01(f) * 255.0f); };
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
-            Rgba c = at(x, y);
+            Rgba c = pixel(x, y);
             if (withAlpha) {
                 out.setPixel(x, y, byte(c.r), byte(c.g), byte(c.b), byte(c.a));
             } else {
@@ -277,8 +303,8 @@ void Canvas::toBitmap(Bitmap& out, bool withAlpha, const Rgba& matte) const {
 
 Canvas Canvas::fromBitmap(const Bitmap& image) {
     Canvas c(image.getWidth(), image.getHeight());
-    for (int y = 0; y < c.h; ++y)
-        for (int x = 0; x < c.w; ++x) {
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x) {
             unsigned char r, g, b, a;
             image.getPixel(x, y, r, g, b, a);
             c.set(x, y, Rgba{r / 255.0f, g / 255.0f, b / 255.0f, a / 255.0f});
@@ -286,8 +312,9 @@ Canvas Canvas::fromBitmap(const Bitmap& image) {
     return c;
 }
 
-Canvas Canvas::resampled(int width, int height) const {
-    Canvas out(width, height);
+Canvas Canvas::resampled(int unitsWide, int unitsHigh) const {
+    Canvas out(unitsWide, unitsHigh);
+    const int width = out.w, height = out.h;
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
             // Source window of this target pixel, sampled on a 4 x 4 grid per
@@ -300,22 +327,22 @@ Canvas Canvas::resampled(int width, int height) const {
                 for (int i = 0; i < nx; ++i) {
                     int px0 = std::min(w - 1, int(sx0 + (sx1 - sx0) * (i + 0.5f) / nx));
                     int py0 = std::min(h - 1, int(sy0 + (sy1 - sy0) * (j + 0.5f) / ny));
-                    Rgba c = at(px0, py0);
+                    Rgba c = pixel(px0, py0);
                     r += c.r * c.a;
                     g += c.g * c.a;
                     b += c.b * c.a;
                     a += c.a;
                 }
-            out.set(x, y, a > 0 ? Rgba{r / a, g / a, b / a, a / (nx * ny)} : Rgba{});
+            out.px[size_t(y) * width + x] = a > 0 ? Rgba{r / a, g / a, b / a, a / (nx * ny)} : Rgba{};
         }
     return out;
 }
 
 Canvas Canvas::rotatedLeft() const {
-    Canvas out(h, w);
+    Canvas out(height(), width());
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
-            out.set(y, w - 1 - x, at(x, y));
+            out.px[size_t(w - 1 - x) * out.w + size_t(y)] = pixel(x, y);
     return out;
 }
 

@@ -10,6 +10,14 @@ class Bitmap;
 // into coverage masks (0..1 per pixel, pixel centres at x + 0.5), masks are
 // combined and blurred, and a canvas composites colours through them with
 // straight (non-premultiplied) alpha.
+//
+// Drawing density: masks and canvases made while it is d hold d x d device
+// pixels per unit, and every coordinate, size, radius and offset given to
+// them is in units. So the same drawing code makes a picture for a screen
+// scaled by d, sharper than the density-1 picture blown up. width() and
+// height() count units; at() and ref() of a mask address device pixels.
+void setDrawingDensity(int density);
+int drawingDensity();
 
 struct Rgba {
     float r = 0, g = 0, b = 0, a = 0;
@@ -28,8 +36,11 @@ struct Vec2 {
 class Mask {
 public:
     Mask(int width, int height);
-    int width() const { return w; }
-    int height() const { return h; }
+    int width() const { return w / d; }
+    int height() const { return h / d; }
+    int density() const { return d; }
+    int deviceWidth() const { return w; }
+    int deviceHeight() const { return h; }
     float at(int x, int y) const;
     float& ref(int x, int y) { return v[size_t(y) * w + x]; }
 
@@ -43,7 +54,7 @@ public:
     void capsule(float ax, float ay, float bx, float by, float halfWidth);
     void polyline(const std::vector<Vec2>& points, float halfWidth);
     // Even-odd filled polygon, 4 x 4 samples per pixel.
-    void polygon(const std::vector<Vec2>& points);
+    void polygon(const std::vector<Vec2>& unitPoints);
 
     void unite(const Mask& other);
     void subtract(const Mask& other);
@@ -56,7 +67,7 @@ public:
 private:
     template <class Coverage>
     void unionWith(int x0, int y0, int x1, int y1, Coverage coverage);
-    int w, h;
+    int d, w, h;
     std::vector<float> v;
 };
 
@@ -65,10 +76,13 @@ public:
     using Paint = std::function<Rgba(float x, float y)>;
 
     Canvas(int width, int height, Rgba background = Rgba{});
-    int width() const { return w; }
-    int height() const { return h; }
-    Rgba at(int x, int y) const { return px[size_t(y) * w + x]; }
-    void set(int x, int y, const Rgba& c) { px[size_t(y) * w + x] = c; }
+    int width() const { return w / d; }
+    int height() const { return h / d; }
+    int density() const { return d; }
+    // The colour at unit (x, y) (its top-left device pixel); set fills the
+    // whole unit.
+    Rgba at(int x, int y) const { return px[size_t(y) * d * w + size_t(x) * d]; }
+    void set(int x, int y, const Rgba& c);
 
     // Source-over composite of colour through the mask.
     void fill(const Mask& mask, const Rgba& colour);
@@ -78,16 +92,18 @@ public:
     // Composites another canvas with its top-left corner at (x, y).
     void draw(const Canvas& other, int x, int y, float opacity = 1.0f);
 
-    // Converts to a Bitmap; without alpha the canvas is flattened on `matte`.
+    // Converts to a Bitmap of the device pixels; without alpha the canvas is
+    // flattened on `matte`.
     void toBitmap(Bitmap& out, bool withAlpha, const Rgba& matte = Rgba{1, 1, 1, 1}) const;
     static Canvas fromBitmap(const Bitmap& image);
     // Area-averaged resampling (alpha-weighted), for shrinking previews.
-    Canvas resampled(int width, int height) const;
+    Canvas resampled(int unitsWide, int unitsHigh) const;
     // The canvas turned a quarter turn counter-clockwise.
     Canvas rotatedLeft() const;
 
 private:
-    int w, h;
+    Rgba pixel(int x, int y) const { return px[size_t(y) * w + x]; }
+    int d, w, h;
     std::vector<Rgba> px;
 };
 

@@ -74,6 +74,10 @@ float textWidth(const std::string& text, float size, FontStyle style) {
 }
 
 void drawText(Mask& mask, const std::string& text, float x, float baseline, float size, FontStyle style) {
+    // A denser mask gets the glyphs rendered at its own pixel size.
+    x *= mask.density();
+    baseline *= mask.density();
+    size *= mask.density();
     FT_Face f = face(style, size);
     float pen = x;
     FT_UInt previous = 0;
@@ -96,7 +100,7 @@ void drawText(Mask& mask, const std::string& text, float x, float baseline, floa
         for (unsigned row = 0; row < g->bitmap.rows; ++row)
             for (unsigned col = 0; col < g->bitmap.width; ++col) {
                 int mx = ox + int(col), my = oy + int(row);
-                if (mx < 0 || my < 0 || mx >= mask.width() || my >= mask.height())
+                if (mx < 0 || my < 0 || mx >= mask.deviceWidth() || my >= mask.deviceHeight())
                     continue;
                 float c = g->bitmap.buffer[row * g->bitmap.pitch + col] / 255.0f;
                 float& m = mask.ref(mx, my);

@@ -25,10 +25,12 @@ std::string outDir;
 std::set<std::string> written;
 bool failed = false;
 
+// A skin drawn at drawing density 2 is the same picture for screens scaled
+// by two, saved beside it as name@2x.png.
 void save(const std::string& name, const Canvas& c, bool alpha = true) {
     Bitmap b;
     c.toBitmap(b, alpha);
-    std::string path = outDir + name + ".png";
+    std::string path = outDir + name + (c.density() == 2 ? "@2x" : "") + ".png";
     if (!writePng(path.c_str(), b)) {
         std::fprintf(stderr, "cannot write %s\n", path.c_str());
         failed = true;
@@ -36,7 +38,11 @@ void save(const std::string& name, const Canvas& c, bool alpha = true) {
     written.insert(name);
 }
 
+// Files read by their full name (handles, placeholders, icons) exist at
+// density 1 only.
 void saveBmp(const std::string& file, const Canvas& c) {
+    if (c.density() != 1)
+        return;
     Bitmap b;
     c.toBitmap(b, false);
     std::string path = outDir + file;
@@ -47,6 +53,8 @@ void saveBmp(const std::string& file, const Canvas& c) {
 }
 
 void savePngFile(const std::string& file, const Canvas& c, bool alpha) {
+    if (c.density() != 1)
+        return;
     Bitmap b;
     c.toBitmap(b, alpha);
     std::string path = outDir + file;
@@ -832,21 +840,7 @@ void makeIcon() {
     std::fclose(f);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: make_skins <output root>\n");
-        return 2;
-    }
-    std::string error;
-    if (!initFonts(&error)) {
-        std::fprintf(stderr, "%s\n", error.c_str());
-        return 1;
-    }
-    outDir = std::string(argv[1]) + "/Resources/";
-    mkdir(outDir.c_str(), 0755);
-
+void makeAllSkins() {
     makeLogo();
     makeMainButtons();
     makeSideLabel("head_size", "Head size", iconHeadSize);
@@ -863,6 +857,29 @@ int main(int argc, char** argv) {
     makePlaceholders();
     makeHandles();
     makeDialogs();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: make_skins <output root>\n");
+        return 2;
+    }
+    std::string error;
+    if (!initFonts(&error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return 1;
+    }
+    outDir = std::string(argv[1]) + "/Resources/";
+    mkdir(outDir.c_str(), 0755);
+
+    // Every skin twice: at density 1, then at density 2 for scaled screens.
+    for (int density : {1, 2}) {
+        setDrawingDensity(density);
+        makeAllSkins();
+    }
+    setDrawingDensity(1);
     makeIcon();
     makeDesktopIcons(argv[1]);
 

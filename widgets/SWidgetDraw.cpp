@@ -4,6 +4,7 @@
 
 #include "images/Bitmap.h"
 #include "images/TextureCache.h"
+#include "widgets/Skins.h"
 
 #include <GL/gl.h>
 
@@ -55,7 +56,13 @@ void SWidget::draw() {
     if (!bitmap)
         return;
 
-    TextureCache::bindTexture(bitmap);
+    // A dense screen shows a skin's twice-as-large picture where it has one,
+    // in the same place and size.
+    Bitmap* drawn = bitmap;
+    if (pixelScale() > 1)
+        if (Bitmap* dense = denseSkin(bitmap))
+            drawn = dense;
+    TextureCache::bindTexture(drawn);
     glDisable(GL_DEPTH_TEST);
     // The projection counts drawing-area units, so a dense screen shows the
     // same layout with every unit pixelScale device pixels wide.

@@ -5,6 +5,7 @@
 #include "widgets/SWidget.h"
 
 #include <cstdio>
+#include <map>
 
 namespace {
 
@@ -19,6 +20,56 @@ void applyAlphaCompanion(Bitmap& image, const std::string& companionPath) {
     mask.load(companionPath.c_str());
     if (mask.getWidth() != 0 && mask.getHeight() != 0)
         image.generateTransparency(mask);
+}
+
+// Where a skin's dense picture comes from: its own file (key, for a skin of
+// width x height), or the dense picture of the normal image a state image
+// was shifted from. Bitmaps are matched by address and serial and never
+// read through a stored address, so a destroyed one never matches.
+struct DenseSource {
+    int32_t serial = -1;
+    std::string key;
+    int width = 0;
+    int height = 0;
+    const Bitmap* normal = nullptr;
+    int32_t normalSerial = -1;
+    double shift = 0;
+    bool grey = false;
+    bool tried = false;
+    Bitmap* dense = nullptr;
+};
+
+std::map<const Bitmap*, DenseSource>& denseSources() {
+    static std::map<const Bitmap*, DenseSource> sources;
+    return sources;
+}
+
+// The state image look: a brightness shift, for the highlight also made grey.
+void deriveImage(const Bitmap& normal, double shift, bool grey, Bitmap& out) {
+    shiftBrightness(normal, shift, out);
+    if (!grey)
+        return;
+    for (int row = 0; row < out.getHeight(); ++row) {
+        for (int col = 0; col < out.getWidth(); ++col) {
+            unsigned char r, g, b;
+            out.getPixel(col, row, r, g, b);
+            const unsigned char level = static_cast<unsigned char>((r + g + b) / 3);
+            out.setPixel(col, row, level, level, level);
+        }
+    }
+}
+
+Bitmap* deriveWithDenseSource(const Bitmap& normal, double shift, bool grey) {
+    Bitmap* image = new Bitmap();
+    deriveImage(normal, shift, grey, *image);
+    DenseSource source;
+    source.serial = image->getSerial();
+    source.normal = &normal;
+    source.normalSerial = normal.getSerial();
+    source.shift = shift;
+    source.grey = grey;
+    denseSources()[image] = source;
+    return image;
 }
 
 } // namespace
@@ -57,6 +108,12 @@ Bitmap* loadNamedBitmap(const char* name) {
 
     // Registered even when empty, so a missing image is reported once.
     TextureCache::registerBitmap(key.c_str(), image);
+    DenseSource source;
+    source.serial = image->getSerial();
+    source.key = key;
+    source.width = image->getWidth();
+    source.height = image->getHeight();
+    denseSources()[image] = source;
     return image;
 }
 
@@ -81,27 +138,50 @@ void shiftBrightness(const Bitmap& source, double delta, Bitmap& target) {
 
 void deriveStateBitmaps(SWidget* widget) {
     const Bitmap& normal = *widget->normalBitmap;
-    if (!widget->unsensibleBitmap) {
-        widget->unsensibleBitmap = new Bitmap();
-        shiftBrightness(normal, -76.8, *widget->unsensibleBitmap);
-    }
-    if (!widget->pressedBitmap) {
-        widget->pressedBitmap = new Bitmap();
-        shiftBrightness(normal, -51.2, *widget->pressedBitmap);
-    }
-    if (!widget->highlightedBitmap) {
-        Bitmap* h = new Bitmap();
-        shiftBrightness(normal, 25.6, *h);
-        for (int row = 0; row < h->getHeight(); ++row) {
-            for (int col = 0; col < h->getWidth(); ++col) {
-                unsigned char r, g, b;
-                h->getPixel(col, row, r, g, b);
-                const unsigned char grey = static_cast<unsigned char>((r + g + b) / 3);
-                h->setPixel(col, row, grey, grey, grey);
-            }
+    if (!widget->unsensibleBitmap)
+        widget->unsensibleBitmap = deriveWithDenseSource(normal, -76.8, false);
+    if (!widget->pressedBitmap)
+        widget->pressedBitmap = deriveWithDenseSource(normal, -51.2, false);
+    if (!widget->highlightedBitmap)
+        widget->highlightedBitmap = deriveWithDenseSource(normal, 25.6, true);
+}
+
+namespace {
+
+Bitmap* resolveDense(DenseSource& source) {
+    if (source.tried)
+        return source.dense;
+    source.tried = true;
+    if (!source.key.empty()) {
+        Bitmap* dense = new Bitmap();
+        dense->load((source.key + "@2x.png").c_str());
+        if (source.width > 0 && dense->getWidth() == 2 * source.width && dense->getHeight() == 2 * source.height) {
+            TextureCache::registerBitmap((source.key + "@2x").c_str(), dense);
+            source.dense = dense;
+        } else {
+            delete dense;
         }
-        widget->highlightedBitmap = h;
+        return source.dense;
     }
+    auto normal = denseSources().find(source.normal);
+    if (normal == denseSources().end() || normal->second.serial != source.normalSerial)
+        return nullptr;
+    if (const Bitmap* base = resolveDense(normal->second)) {
+        source.dense = new Bitmap();
+        deriveImage(*base, source.shift, source.grey, *source.dense);
+    }
+    return source.dense;
+}
+
+}  // namespace
+
+Bitmap* denseSkin(const Bitmap* skin) {
+    if (!skin)
+        return nullptr;
+    auto it = denseSources().find(skin);
+    if (it == denseSources().end() || it->second.serial != skin->getSerial())
+        return nullptr;
+    return resolveDense(it->second);
 }
 
 SWidget* makeVeil(double alpha) {

@@ -24,6 +24,14 @@ Bitmap* loadNamedBitmap(const char* name);
 // its normal image; existing images are kept. The new images are never freed.
 void deriveStateBitmaps(SWidget* widget);
 
+// The picture of a skin for screens scaled by two or more: the file
+// name@2x.png beside the skin, when it is exactly twice the skin's size, or
+// for a state image made by deriveStateBitmaps the same shift of its normal
+// image's dense picture. Null for any other bitmap or when there is none.
+// Loaded on first request and kept for good; the skin's own size still rules
+// the layout.
+Bitmap* denseSkin(const Bitmap* skin);
+
 // target = source with delta added to R, G and B of every pixel, clamped to
 // 0..255 and truncated; alpha is unchanged.
 void shiftBrightness(const Bitmap& source, double delta, Bitmap& target);

@@ -1,11 +1,16 @@
 #include "widgets/SWidgets.h"
 
 #include "OffscreenGL.h"
+#include "TempDir.h"
 #include "images/Bitmap.h"
+#include "images/ImageFile.h"
+#include "widgets/Skins.h"
 
 #include <gtest/gtest.h>
 
 #include <GL/gl.h>
+
+#include <vector>
 
 namespace {
 
@@ -213,4 +218,43 @@ TEST(DrawScaled, LayoutInUnitsFillsTheDeviceBuffer) {
         }
         resetToolkitForTesting();
     }
+}
+
+// At scale 2 a skin with a dense picture is drawn from it, in the skin's
+// own place and size; at scale 1 from the skin itself.
+TEST(DrawScaled, DenseSkinReplacesTheSkinOnScaledScreens) {
+    TempDir dir;
+    setSkinFolder((dir.path() + "/").c_str());
+    const std::vector<unsigned char> green = {0, 200, 0, 0, 200, 0, 0, 200, 0, 0, 200, 0};
+    const std::vector<unsigned char> blue(16 * 3, 0);
+    std::vector<unsigned char> denseBlue = blue;
+    for (size_t i = 2; i < denseBlue.size(); i += 3)
+        denseBlue[i] = 200;
+    ASSERT_TRUE(exportImage(dir.file("tile.png").c_str(), 2, 2, green.data()));
+    ASSERT_TRUE(exportImage(dir.file("tile@2x.png").c_str(), 4, 4, denseBlue.data()));
+    Bitmap* skin = loadNamedBitmap("tile");
+    ASSERT_EQ(skin->getWidth(), 2);
+    for (int scale : {1, 2}) {
+        SCOPED_TRACE(scale);
+        OffscreenGL gl(kW * scale, kH * scale);
+        ASSERT_TRUE(gl.isOk());
+        resetToolkitForTesting();
+        setScreenSize(kW, kH);
+        setPixelScale(scale);
+        gl.clear(1, 1, 1);
+        SWidget w;
+        w.normalBitmap = skin;
+        w.setX(10);
+        w.setY(10);
+        w.setWidth(20);
+        w.setHeight(20);
+        topGroup()->add(&w);
+        drawAll();
+        const OffscreenGL::Pixel p = gl.pixel(20 * scale, 20 * scale);
+        EXPECT_TRUE(scale == 1 ? nearColour(p, 0, 200, 0, kTolerance) : nearColour(p, 0, 0, 200, kTolerance))
+            << int(p.r) << "," << int(p.g) << "," << int(p.b);
+        EXPECT_TRUE(nearColour(gl.pixel(8 * scale, 20 * scale), 255, 255, 255, kTolerance));
+        resetToolkitForTesting();
+    }
+    setSkinFolder("");
 }

@@ -196,3 +196,45 @@ TEST(MakeVeil, CoversTheScreenWithTranslucentWhite) {
 }
 
 } // namespace
+
+TEST_F(Skins, DenseSkinsComeFromTwiceAsLargeFilesAndFollowTheStateImages) {
+    struct Case {
+        const char* name;
+        int denseW, denseH;  // 0: no name@2x.png
+        bool used;
+    };
+    const Case cases[] = {
+        {"with_dense", 8, 6, true},
+        {"without_dense", 0, 0, false},
+        {"dense_of_wrong_size", 8, 5, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writePng(dir.file(c.name) + ".png", 4, 3, 200, 100, 50, 255);
+        if (c.denseW)
+            writePng(dir.file(c.name) + "@2x.png", c.denseW, c.denseH, 100, 150, 200, 255);
+        SWidget button;
+        button.normalBitmap = loadNamedBitmap(c.name);
+        deriveStateBitmaps(&button);
+        for (Bitmap* state : {button.normalBitmap, button.pressedBitmap, button.highlightedBitmap}) {
+            Bitmap* dense = denseSkin(state);
+            ASSERT_EQ(dense != nullptr, c.used);
+            if (!dense)
+                continue;
+            EXPECT_EQ(denseSkin(state), dense) << "made once";
+            EXPECT_EQ(dense->getWidth(), 8);
+            EXPECT_EQ(dense->getHeight(), 6);
+        }
+        if (c.used) {
+            // The states look as they do at density 1, from the dense picture.
+            EXPECT_EQ(pixelOf(*denseSkin(button.normalBitmap), 7, 5).b, 200);
+            EXPECT_EQ(pixelOf(*denseSkin(button.pressedBitmap), 7, 5).b, int(200 - 51.2));
+            const Rgba highlight = pixelOf(*denseSkin(button.highlightedBitmap), 0, 0);
+            EXPECT_EQ(highlight.r, highlight.b) << "grey";
+        }
+    }
+    // Bitmaps that are no skins have none.
+    Bitmap plain = solid(4, 3, 1, 2, 3);
+    EXPECT_EQ(denseSkin(&plain), nullptr);
+    EXPECT_EQ(denseSkin(nullptr), nullptr);
+}
