@@ -15,19 +15,28 @@
 
 namespace {
 
-const char* projectionName(int step) {
-    switch (step) {
-    case kStepProjection1:
-        return "step26.bmp";
-    case kStepProjection2:
-        return "step28.bmp";
-    case kStepProjection3:
-        return "step30.bmp";
-    case kStepProjection4:
-        return "step32.bmp";
-    default:
-        return nullptr;
-    }
+// The four projection steps: the image each makes, whether it projects the
+// side photo (mirrored onto both halves) and whether it renders the weights
+// instead of the photo.
+struct Projection {
+    int step;
+    const char* name;
+    bool side;
+    bool weights;
+};
+
+const Projection kProjections[] = {
+    {kStepProjection1, "step26.bmp", true, false},
+    {kStepProjection2, "step28.bmp", true, true},
+    {kStepProjection3, "step30.bmp", false, false},
+    {kStepProjection4, "step32.bmp", false, true},
+};
+
+const Projection* projectionOf(int step) {
+    for (const Projection& p : kProjections)
+        if (p.step == step)
+            return &p;
+    return nullptr;
 }
 
 // The tone settings with the creator's current slider values.
@@ -43,15 +52,16 @@ AtlasAdjustment& currentTone() {
 }  // namespace
 
 void renderProjection(int step) {
-    const char* name = projectionName(step);
-    if (!name)
+    const Projection* projection = projectionOf(step);
+    if (!projection)
         return;
     FaceState& st = faceState();
-    const bool mirror = step == kStepProjection1 || step == kStepProjection2;
-    const bool weights = step == kStepProjection2 || step == kStepProjection4;
+    const char* name = projection->name;
+    const bool mirror = projection->side;
+    const bool weights = projection->weights;
     // Without a side photo the side half of the atlas comes out white; the
     // composition paints it in the skin colour.
-    const bool textured = !weights && !(step == kStepProjection1 && !st.sidePhotoPresent);
+    const bool textured = !weights && !(mirror && !st.sidePhotoPresent);
     Bitmap atlas;
     if (textured) {
         usePhotoTexture();
