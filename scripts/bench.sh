@@ -13,7 +13,7 @@ sh "$top/tests/data/faces/fetch.sh" "$photos"
 find "$build/bench" -type f -name 'bench_*' -perm -u+x | sort | while read -r b; do
   echo "== $(basename "$b")"
   case "$(basename "$b")" in
-    bench_face_PlacementBench) "$b" "$photos" ;;
+    bench_face_PlacementBench|bench_face_PlacementFrameBench) "$b" "$photos" ;;
     *) "$b" ;;
   esac
 done
