@@ -186,6 +186,39 @@ TEST(HeadFit, FrontFactorDoublesImageRightAndFadesOutAt18Degrees) {
     }
 }
 
+TEST(HeadFit, DraggingAnOffAxisHandleReshapesOnlyItsOwnSide) {
+    // A ring of vertices, one in the direction of each handle. Handle i
+    // sits 2 pi i / 20 clockwise from image right on the screen (y down),
+    // which in the model frame (y up) is the direction (cos, -sin).
+    HeadFitState fit;
+    for (int i = 0; i < kOutlineHandles; ++i) {
+        const double a = 2 * kPi * i / kOutlineHandles;
+        fit.genericHead.vertices.push_back(Point(0.25 * std::cos(a), -0.25 * std::sin(a), 0.1));
+    }
+    // Off the axes on each quarter: below right, below left (the chin's
+    // sides), above left and above right (the forehead's).
+    for (const int handle : {3, 7, 13, 17}) {
+        SCOPED_TRACE(handle);
+        LandmarkState marks;
+        HeadFitState f = fit;
+        // The pointer twice as far from the photo centre as the handle, in
+        // its direction: its factor becomes 2.
+        double hx, hy;
+        frontHandlePosition(marks, handle, 400, 400, hx, hy);
+        marks.grabbedOutlineHandle = handle;
+        ASSERT_TRUE(moveFrontOutline(marks, f, 200 + 2 * (hx - 200), 200 + 2 * (hy - 200), 400, 400));
+        ASSERT_NEAR(marks.outlineFactor[handle], 2, 1e-9);
+        for (int i = 0; i < kOutlineHandles; ++i) {
+            SCOPED_TRACE(i);
+            const Point& before = fit.genericHead.vertices[i];
+            const Point& after = f.workingHead.vertices[i];
+            const double grown = std::hypot(after.x, after.y) / std::hypot(before.x, before.y);
+            EXPECT_NEAR(grown, i == handle ? 2 : 1, 1e-6);
+            EXPECT_EQ(after.z, before.z);
+        }
+    }
+}
+
 TEST(HeadFit, NothingBecomesNaNOnTheAxesOrAtThePoles) {
     struct Case {
         double x, y;
