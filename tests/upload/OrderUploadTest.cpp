@@ -622,25 +622,20 @@ TEST_F(OrderTest, ProgressBarBouncesInsideItsBackground) {
     }
 }
 
-TEST_F(OrderTest, WaitingBarCoversTheBackgroundAndPulses) {
+TEST_F(OrderTest, WaitingBarFillsTheBackgroundFromItsLeftEdge) {
     second->reset();
     second->state = UploadDialog2::kWaiting;
-    double lowest = 1, highestAfterLowest = 0;
+    second->tick();  // the wait starts now
+    clockNow += 23;
+    // Half the wait has passed: the bar holds half the background, tick
+    // after tick, fully opaque.
     for (int i = 0; i < 150; ++i) {
         second->tick();
-        const double o = second->progressBar.opacity;
-        ASSERT_GE(o, 0);
-        ASSERT_LE(o, 1);
-        if (o < lowest)
-            lowest = o;
-        else if (lowest < 0.01)
-            highestAfterLowest = std::max(highestAfterLowest, o);
+        ASSERT_EQ(second->progressBar.opacity, 1);
+        ASSERT_EQ(second->progressBar.pixelWidth(), second->progressBackground.pixelWidth() / 2);
     }
-    EXPECT_LT(lowest, 0.01);
-    EXPECT_GT(highestAfterLowest, 0.9);
     EXPECT_EQ(second->progressBar.pixelX(), second->progressBackground.pixelX());
     EXPECT_EQ(second->progressBar.pixelY(), second->progressBackground.pixelY());
-    EXPECT_EQ(second->progressBar.pixelWidth(), second->progressBackground.pixelWidth());
     EXPECT_EQ(second->progressBar.pixelHeight(), second->progressBackground.pixelHeight());
     EXPECT_EQ(second->message.normalBitmap, second->waitingMessage);
     EXPECT_FALSE(second->shopButton.isSensible);
