@@ -167,6 +167,57 @@ TEST_F(Manip, RotationSliderTurnsHalfATurnPerHAlongTheScreen) {
     }
 }
 
+TEST_F(Manip, RotationSliderStopsTurningAtTheEndOfItsTrack) {
+    struct Case {
+        const char* what;
+        bool xSlider;
+        int direction;  // along the slider: +1 right or up, -1 left or down
+    };
+    const Case cases[] = {{"x slider, right end", true, 1}, {"x slider, left end", true, -1},
+                          {"y slider, top end", false, 1}, {"y slider, bottom end", false, -1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        resetToolkitForTesting();
+        setScreenSize(kSize, kSize);
+        Manipulator m;
+        topGroup()->add(&m);
+        m.setBox(-0.5, -0.5, 0, 0.5, 0.5, 0);
+        m.setCamera(Quaternion());
+        viewerMatrices(m, Quaternion());
+        ASSERT_TRUE(m.layoutHandles());
+        SSlider* s = c.xSlider ? m.rotationXSlider : m.rotationYSlider;
+        const int px = midX(*s), py = midY(*s);
+        auto pointerAt = [&](int along, int& x, int& y) {
+            x = c.xSlider ? px + c.direction * along : px;
+            y = c.xSlider ? py : py - c.direction * along;
+        };
+        mouseDown(px, py);
+        ASSERT_TRUE(m.dragging);
+        // Pull the cursor along a pixel at a time until it sits at the end.
+        int along = 0, x = px, y = py;
+        while (std::fabs(s->getValue()) != 1 && along < 100) {
+            ++along;
+            pointerAt(along, x, y);
+            mouseMove(x, y);
+        }
+        ASSERT_EQ(std::fabs(s->getValue()), 1) << "the cursor never reached the end";
+        const Quaternion atEnd = m.rotation;
+        EXPECT_NE(atEnd.w, 1) << "the drag up to the end turned nothing";
+        // Further along, past the end, and let go there: the turn stays
+        // where it stopped.
+        for (const int beyond : {5, 20, 40}) {
+            pointerAt(along + beyond, x, y);
+            mouseMove(x, y);
+        }
+        mouseUp(x, y);
+        EXPECT_FALSE(m.dragging);
+        EXPECT_EQ(m.rotation.w, atEnd.w);
+        EXPECT_EQ(m.rotation.x, atEnd.x);
+        EXPECT_EQ(m.rotation.y, atEnd.y);
+        EXPECT_EQ(m.rotation.z, atEnd.z);
+    }
+}
+
 TEST_F(Manip, RotationKeepsTheBoxCentreOnTheScreen) {
     struct Case {
         const char* what;
