@@ -44,6 +44,9 @@ void drawHandler() {
     if (uiBusy)
         return;
     uiBusy = 1;
+    // The scale is known from the canvas's first size event even when that
+    // came before the window could take a viewport.
+    setPixelScale(tkCanvasScale());
     glClearColor(1, 1, 1, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glMatrixMode(GL_PROJECTION);

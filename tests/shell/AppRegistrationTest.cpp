@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <GL/gl.h>
+
 namespace {
 
 int ticks = 0;
@@ -54,6 +56,20 @@ TEST_F(Handlers, ResizeKeepsUnitsAndTakesTheScreensScale) {
         EXPECT_EQ(screenHeight, c.h);
         EXPECT_EQ(pixelScale(), c.expectedScale);
     }
+    tkStoreCanvasSize(0, 0);
+}
+
+TEST_F(Handlers, DrawTakesTheCanvasScaleEvenWithoutAResize) {
+    OffscreenGL gl(64, 48);
+    ASSERT_TRUE(gl.isOk());
+    setScreenSize(32, 24);
+    tkStoreCanvasSize(32, 24, 2);
+    drawHandler();
+    EXPECT_EQ(pixelScale(), 2);
+    GLint viewport[4];
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    EXPECT_EQ(viewport[2], 64);
+    EXPECT_EQ(viewport[3], 48);
     tkStoreCanvasSize(0, 0);
 }
 
