@@ -7,6 +7,9 @@
 
 #include <GL/gl.h>
 
+#include <array>
+#include <cstddef>
+#include <map>
 #include <utility>
 #include <vector>
 
@@ -28,6 +31,7 @@ void drawFeatureLines(const LandmarkState& marks) {
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_TEXTURE_2D);
     glColor3f(0.3f, 0.6f, 1.0f);
+    glLineWidth(2);
     glBegin(GL_LINES);
     for (int j = 0; j < kEditableFeatures; ++j) {
         const FeatureSegment& f = marks.features[j];
@@ -38,6 +42,7 @@ void drawFeatureLines(const LandmarkState& marks) {
         glVertex2d(x, y);
     }
     glEnd();
+    glLineWidth(1);
 }
 
 void drawHandles(const LandmarkState& marks, const PhotoViewContext& view) {
@@ -108,17 +113,69 @@ void drawHiddenLineOverlay(const Mesh& mesh, bool sideFrame, const Alignment* al
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glDisable(GL_POLYGON_OFFSET_FILL);
 
-    glLineWidth(3);
-    glColor3f(lineGrey, lineGrey, lineGrey);
+    // Each edge once, keyed by its corners' positions so that corners
+    // repeated for the texture still close the surface; for each edge the
+    // turn of its faces in the photo plane. Where the two faces of an edge
+    // turn opposite ways, or an edge has one face, the outline runs.
+    std::map<std::array<float, 3>, std::size_t> at;
+    std::vector<std::size_t> canonical(n);
+    for (std::size_t v = 0; v < n; ++v) {
+        const Point& p = mesh.vertices[v];
+        canonical[v] = at.emplace(std::array<float, 3>{p.x, p.y, p.z}, v).first->second;
+    }
+    struct Edge {
+        int faces = 0;
+        int facing = 0;
+        bool outline = false;
+    };
+    std::map<std::pair<std::size_t, std::size_t>, Edge> edges;
     for (const Triangle& t : mesh.triangles) {
         if (!valid(t))
             continue;
-        glBegin(GL_LINE_LOOP);
-        for (int j = 0; j < 3; ++j)
-            glVertex3f(placed[t.v[j]].x, placed[t.v[j]].y, placed[t.v[j]].z);
-        glEnd();
+        const Point &a = placed[t.v[0]], &b = placed[t.v[1]], &c = placed[t.v[2]];
+        // Which way the face turns in the photo; a face seen edge-on
+        // (a side of a box) counts as turned away from both.
+        const float cross = (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
+        const int facing = cross > 1e-9f ? 1 : cross < -1e-9f ? -1 : 0;
+        for (int j = 0; j < 3; ++j) {
+            std::size_t u = canonical[t.v[j]], w = canonical[t.v[(j + 1) % 3]];
+            if (u > w)
+                std::swap(u, w);
+            Edge& e = edges[{u, w}];
+            if (e.faces > 0 && e.facing != facing)
+                e.outline = true;
+            e.facing = facing;
+            ++e.faces;
+        }
     }
+
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
     glLineWidth(1);
+    glColor4f(lineGrey, lineGrey, lineGrey, kWireOpacity);
+    glBegin(GL_LINES);
+    for (const auto& e : edges) {
+        if (e.second.outline || e.second.faces == 1)
+            continue;
+        glVertex3f(placed[e.first.first].x, placed[e.first.first].y, placed[e.first.first].z);
+        glVertex3f(placed[e.first.second].x, placed[e.first.second].y, placed[e.first.second].z);
+    }
+    glEnd();
+    glDisable(GL_BLEND);
+
+    glLineWidth(3);
+    glColor4f(lineGrey, lineGrey, lineGrey, 1);
+    glBegin(GL_LINES);
+    for (const auto& e : edges) {
+        if (!e.second.outline && e.second.faces != 1)
+            continue;
+        glVertex3f(placed[e.first.first].x, placed[e.first.first].y, placed[e.first.first].z);
+        glVertex3f(placed[e.first.second].x, placed[e.first.second].y, placed[e.first.second].z);
+    }
+    glEnd();
+    glLineWidth(1);
+    glDepthMask(GL_TRUE);
 }
 
 void drawHandleAt(double px, double py, const PhotoViewContext& view) {
@@ -171,7 +228,7 @@ void drawPhotoStep(const LandmarkState& marks, const HeadFitState& fit, const Ph
     if (hasPhoto || !picture.wireNeedsPhoto)
         drawHiddenLineOverlay(fit.workingHead, picture.side, &alignment, 1.0f, 0.5f);
     if (picture.sidePlacedWire)
-        drawHiddenLineOverlay(fit.sidePlacedHead, false, nullptr, 0.5f, 0.0f);
+        drawHiddenLineOverlay(fit.sidePlacedHead, false, nullptr, 0.5f, 0.25f);
     if (picture.featureLines)
         drawFeatureLines(marks);
     drawHandles(marks, view);

@@ -25,7 +25,7 @@ struct PhotoStepPicture {
     bool side = false;
     // The wire of the working head is left out while the photo is missing.
     bool wireNeedsPhoto = false;
-    // The side-placed head as a dark wire too (the ears step).
+    // The side-placed head in dark grey too (the ears step).
     bool sidePlacedWire = false;
     // The editable feature lines in blue.
     bool featureLines = false;
@@ -51,9 +51,16 @@ struct PhotoViewContext {
 // "image_side.bmp"), as the handles go through the same texture.
 void drawPhotoStep(const LandmarkState& marks, const HeadFitState& fit, const PhotoViewContext& view);
 
-// The hidden-line wire frame of mesh, each vertex through toPhoto (after the
-// side exchange when sideFrame): depth pass in grey depthGrey, lines 3 wide
-// in grey lineGrey. Uses the projection in place.
+// How much of the photo the head's wire hides: the face under it must stay
+// visible while the user aligns the head to it.
+constexpr float kWireOpacity = 0.25f;
+
+// The hidden-line drawing of mesh, each vertex through toPhoto (after the
+// side exchange when sideFrame), with near faces only: a depth pass (grey
+// depthGrey, colour writes off), then every edge once, 1 wide, in grey
+// lineGrey at kWireOpacity over the photo, then the outline 3 wide and
+// opaque in lineGrey: the edges where the surface turns away in the photo
+// and the open edges. Uses the projection in place.
 void drawHiddenLineOverlay(const Mesh& mesh, bool sideFrame, const Alignment* alignment, float depthGrey,
                            float lineGrey);
 // A handle sprite (bound by the caller) centred on view pixel (px, py).

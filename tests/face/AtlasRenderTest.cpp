@@ -1,5 +1,6 @@
 #include "face/texture/AtlasRender.h"
 
+#include "geometry/Angles.h"
 #include "geometry/Mesh.h"
 #include "images/Bitmap.h"
 
@@ -13,8 +14,6 @@
 #include <cmath>
 
 namespace {
-
-constexpr double kPi = 3.14159265358979323846;
 
 // A 2 x 1 photo: red on its left half, blue on its right.
 void bindRedBluePhoto() {

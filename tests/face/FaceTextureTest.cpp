@@ -1,6 +1,7 @@
 #include "face/texture/FaceTexture.h"
 
 #include "face/texture/Atlas.h"
+#include "geometry/Angles.h"
 #include "face/wizard/FaceState.h"
 #include "face/wizard/FaceSteps.h"
 #include "face/wizard/ImageStore.h"
@@ -16,8 +17,6 @@
 #include <cmath>
 
 namespace {
-
-constexpr double kPi = 3.14159265358979323846;
 
 Triangle tri(int a, int b, int c) {
     Triangle t;

@@ -3,6 +3,7 @@
 #include "face/wizard/FitSteps.h"
 #include "face/fitting/HeadFit.h"
 #include "face/fitting/Landmarks.h"
+#include "face/fitting/PhotoStepDraw.h"
 
 #include <GL/gl.h>
 
@@ -153,10 +154,12 @@ TEST_F(FitSteps, PhotoViewShowsPhotoOverlayAndHandlesAtTheOutlineStep) {
     // In canvas pixels: the view's top left plus view pixels.
     const int left = st.view.left, top = st.view.top;
     EXPECT_TRUE(nearColour(gl.pixel(left + 4, top + 4), 200, 120, 90, 2));
-    // The wire frame crosses the middle of the face.
+    // The wire frame crosses the middle of the face, a light grey veil over
+    // the photo.
+    const auto veiled = [](int photo) { return int(photo * (1 - kWireOpacity) + 128 * kWireOpacity + 0.5); };
     int grey = 0;
     for (int x = st.view.width / 2 - 40; x < st.view.width / 2 + 40; ++x)
-        if (nearColour(gl.pixel(left + x, top + st.view.height / 2), 128, 128, 128, 2))
+        if (nearColour(gl.pixel(left + x, top + st.view.height / 2), veiled(200), veiled(120), veiled(90), 2))
             ++grey;
     EXPECT_GT(grey, 3);
     // Every handle shows its sprite's ring rather than the photo.

@@ -20,6 +20,7 @@
 
 namespace {
 
+
 // A closed box from -h to h in x and y and from -depth to depth in z. The
 // front face (z = depth) is split along its rising diagonal, the back face
 // along its falling one, so that the back diagonal lies behind the front.
@@ -538,13 +539,20 @@ TEST(LandmarksDraw, OverlayLiesWhereTheAlignmentPutsTheHeadWithHiddenLinesHidden
         // Outside the head: the photo.
         const PixelPos outside = pixelOf(left - 0.1, top + 0.1, 200);
         EXPECT_EQ(f.at(outside).g, photoG);
-        // The diagonal of the near face shows; the diagonal of the far face,
-        // behind it, does not.
+        // The diagonal of the near face shows as a light veil of the grey
+        // over the photo; the diagonal of the far face, behind it, does not.
         const PixelPos nearDiagonal = pixelOf(0.2 + 0.5 * 0.3, -0.1 + 0.5 * 0.3, 200);
         const PixelPos farDiagonal = pixelOf(0.2 + 0.5 * 0.3, -0.1 - 0.5 * 0.3, 200);
-        const OffscreenGL::Pixel n = f.at(nearDiagonal), fa = f.at(farDiagonal);
-        EXPECT_TRUE(nearColour(n, 128, 128, 128, 2)) << int(n.r) << "," << int(n.g);
-        EXPECT_EQ(fa.g, photoG);
+        // The wire is 1 wide: look next to the pixel too.
+        const int veiledG = int(photoG * (1 - kWireOpacity) + 128 * kWireOpacity + 0.5);
+        bool veiled = false, farShows = false;
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx) {
+                veiled = veiled || std::abs(f.gl.pixel(nearDiagonal.x + dx, nearDiagonal.y + dy).g - veiledG) <= 2;
+                farShows = farShows || f.gl.pixel(farDiagonal.x + dx, farDiagonal.y + dy).g != photoG;
+            }
+        EXPECT_TRUE(veiled);
+        EXPECT_FALSE(farShows);
     }
 }
 
@@ -644,8 +652,9 @@ TEST(LandmarksDraw, EarsStepShowsTheEarsAndTheDarkSidePlacedHead) {
     // Ear box edge at side-frame x = -0.05: photo x = -0.075.
     const PixelPos ear = pixelOf(-0.075, 0, 200);
     EXPECT_TRUE(nearColour(f.gl.pixel(ear.x, ear.y), 128, 128, 128, 2));
+    // The side-placed head's outline in dark grey.
     const PixelPos head = pixelOf(-0.7, 0.1, 200);
-    EXPECT_TRUE(nearColour(f.gl.pixel(head.x, head.y), 0, 0, 0, 2));
+    EXPECT_TRUE(nearColour(f.gl.pixel(head.x, head.y), 64, 64, 64, 2));
     const PixelPos photo = pixelOf(0.5, 0.5, 200);
     EXPECT_TRUE(nearColour(f.gl.pixel(photo.x, photo.y), 40, 40, 160, 1));
 }
