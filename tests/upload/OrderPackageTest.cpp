@@ -164,35 +164,46 @@ TEST(PackageFiles, VanishedFileLeavesNoArchive) {
     EXPECT_FALSE(fileExists(dir.file("out_data")));
 }
 
-// A write that fails half-way (a full disk, here a file size limit that cuts
-// one file of the package or the archive by its last byte) fails the
-// package; no archive is left to be posted.
+// A write that fails half-way (a full disk; here a file size limit that
+// cuts the largest file by its last byte) fails the package, and no archive
+// is left to be posted: the scene, a texture or the archive.
 TEST(PackageFiles, FailedWriteFailsThePackage) {
-    TempDir whole;
-    std::vector<std::string> paths;
-    std::string reason;
-    ASSERT_TRUE(writePackageFiles(tinyFigure(), 4, whole.path() + "/", "Quibli_000003", paths, reason)) << reason;
-    ASSERT_TRUE(zipPackage(paths, whole.file("out_data"), reason)) << reason;
-    paths.push_back(whole.file("out_data"));
-    for (const std::string& path : paths) {
-        const size_t size = readFileBytes(path).size();
-        SCOPED_TRACE(path.substr(path.rfind('/') + 1) + " cut to " + std::to_string(size - 1) + " bytes");
-        const bool isArchive = path == paths.back();
+    std::vector<OrderPart> bigTexture = tinyFigure();
+    bigTexture[2].texture = makeNoise(48, 40, false, 3);  // as a JPEG far larger than the scene
+    struct Case { const char* what; std::vector<OrderPart> figure; const char* cutFile; };
+    const Case cases[] = {
+        {"scene cut", tinyFigure(), "Quibli_000003.wrl"},
+        {"texture cut", bigTexture, "Quibli_000003_2.jpg"},
+        {"archive cut", tinyFigure(), "out_data"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const bool archiveCut = std::string(c.cutFile) == "out_data";
+        TempDir whole;
+        std::vector<std::string> paths;
+        std::string reason;
+        ASSERT_TRUE(writePackageFiles(c.figure, 4, whole.path() + "/", "Quibli_000003", paths, reason)) << reason;
+        ASSERT_TRUE(zipPackage(paths, whole.file("out_data"), reason)) << reason;
+        const size_t cutSize = readFileBytes(whole.file(c.cutFile)).size();
+        // The limit cuts that file alone, every other of the package is smaller.
+        for (const std::string& path : paths)
+            if (path != whole.file(c.cutFile))
+                ASSERT_LT(readFileBytes(path).size(), cutSize) << path;
+
         TempDir dir;
         std::vector<std::string> files;
         std::string packageReason, archiveReason;
         bool written, zipped = false;
         {
-            ScopedFileSizeLimit limit(size - 1);
-            written = writePackageFiles(tinyFigure(), 4, dir.path() + "/", "Quibli_000003", files, packageReason);
+            ScopedFileSizeLimit limit(cutSize - 1);
+            written = writePackageFiles(c.figure, 4, dir.path() + "/", "Quibli_000003", files, packageReason);
             if (written)
                 zipped = zipPackage(files, dir.file("out_data"), archiveReason);
         }
-        // Each file of the tiny figure's package is smaller than the archive
-        // holding it: a limit below the archive's size cuts only the archive.
-        EXPECT_EQ(written, isArchive) << packageReason;
-        EXPECT_EQ(packageReason.empty(), isArchive);
+        EXPECT_EQ(written, archiveCut) << packageReason;
+        EXPECT_EQ(packageReason.empty(), archiveCut);
         EXPECT_FALSE(zipped);
+        EXPECT_EQ(archiveReason.empty(), !archiveCut);
         EXPECT_FALSE(fileExists(dir.file("out_data")));
     }
 }
