@@ -991,3 +991,28 @@ bool frontPlacementInFlight() {
     std::lock_guard<std::mutex> lock(pending.mutex);
     return pending.waiting;
 }
+
+std::string describeFrontHandles(const LandmarkState& marks) {
+    std::string out = "outline=";
+    char number[48];
+    auto add = [&](double x, double y, bool last) {
+        std::snprintf(number, sizeof number, "%.4f,%.4f%s", x, y, last ? "" : ";");
+        out += number;
+    };
+    for (int i = 0; i < kOutlineHandles; ++i) {
+        // A 2 x 2 view is the photo frame moved by (1, 1), y flipped.
+        double px, py;
+        frontHandlePosition(marks, i, 2, 2, px, py);
+        add(px - 1, 1 - py, i == kOutlineHandles - 1);
+    }
+    out += " features=";
+    for (int j = 0; j < kEditableFeatures; ++j) {
+        const FeatureSegment& f = marks.features[j];
+        double x, y;
+        marks.frontAlignment.toPhoto(f.targetStart[0], f.targetStart[1], x, y);
+        add(x, y, false);
+        marks.frontAlignment.toPhoto(f.targetEnd[0], f.targetEnd[1], x, y);
+        add(x, y, j == kEditableFeatures - 1);
+    }
+    return out;
+}

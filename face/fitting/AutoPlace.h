@@ -96,6 +96,11 @@ FrontPlacement takeFrontPlacement(LandmarkState& marks);
 // True from a request until its result has been taken.
 bool frontPlacementInFlight();
 
+// The placed front handles in the photo frame, as one line of text for the
+// program's report: "outline=x,y;... features=x,y;..." with the 20 outline
+// handles, then start and end of the two eye lines and the two mouth halves.
+std::string describeFrontHandles(const LandmarkState& marks);
+
 // The side-frame points of the generic head that a side placement puts on
 // the photo: the eye, the mouth corner, the chin and the top of the head.
 struct SideHeadPoints {

@@ -147,6 +147,7 @@ void finishPhotoPlacement() {
         const Alignment& a = st.landmarks.frontAlignment;
         std::printf("Front photo: face found, angle %.1f scale %.3f centre %.3f,%.3f\n", a.angle, a.scale, a.offsetX,
                     a.offsetY);
+        std::printf("Front photo handles: %s\n", describeFrontHandles(st.landmarks).c_str());
         if (st.step == kStepFrontPhoto)
             frontFitOutline(st.headFit, st.landmarks);
         st.redrawRequest = true;
