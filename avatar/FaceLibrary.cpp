@@ -284,6 +284,10 @@ bool FaceSaver::step() {
         next = 12;
         return true;
     }
+    // The data files already in place go again: a failed save leaves the
+    // library as it found it.
+    for (int done = 1; done < s; done += 2)
+        FileMgr::remove(finalName(done, n).c_str());
     failed = true;
     return false;
 }

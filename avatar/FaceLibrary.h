@@ -34,9 +34,9 @@ int saveFace(const Mesh& mesh1, const Bitmap& texture1, const Mesh& mesh2, const
 // which makes the face visible, comes after the four data files, and the
 // counter after the thumbnail. A process killed between (or during) any two
 // steps leaves either the library as it was or the new face complete. A
-// data file or the thumbnail that cannot be put in place fails the save
-// (nothing listed); a counter that cannot be written does not, since the
-// face is listed by then.
+// data file or the thumbnail that cannot be written or put in place fails
+// the save and takes its files out again (nothing listed, nothing left); a
+// counter that cannot be written does not, since the face is listed by then.
 class FaceSaver {
 public:
     FaceSaver(const Mesh& mesh1, const Bitmap& texture1, const Mesh& mesh2, const Bitmap& texture2,

@@ -4,6 +4,7 @@
 #include "avatar/FaceLibrary.h"
 #include "avatar/PartFiles.h"
 #include "face/wizard/FaceCreator.h"
+#include "face/wizard/FaceState.h"
 #include "face/wizard/FaceSteps.h"
 #include "geometry/Mesh.h"
 #include "images/Bitmap.h"
@@ -13,12 +14,43 @@
 #include "widgets/SWidgets.h"
 #include "widgets/Skins.h"
 
+#include <cstring>
 #include <string>
 
 namespace {
 
 SMenu* faceMenu = nullptr;
 SDialog* messageDialog = nullptr;
+void (*launchNewFace)() = nullptr;
+
+// The tile is told apart by its type; it has id -1, which no face has.
+const char* const kNewFaceType = "new_face";
+
+bool isNewFaceTile(SCore* item) {
+    const char* type = reinterpret_cast<const char*>(getProperty(item, "type"));
+    return type && std::strcmp(type, kNewFaceType) == 0;
+}
+
+SWidget* makeNewFaceTile() {
+    SWidget* tile = new SWidget;
+    tile->name = "face_new_tile";
+    tile->normalBitmap = loadNamedBitmap("face_new_tile");
+    deriveStateBitmaps(tile);
+    setProperty(tile, "id", -1);
+    setProperty(tile, "type", reinterpret_cast<intptr_t>(kNewFaceType));
+    return tile;
+}
+
+// A click on the tile launches the creator and leaves the selection alone;
+// the faces behave as every catalogue item does.
+void faceItemChosen(SMenu* menu, SCore* item) {
+    if (!isNewFaceTile(item)) {
+        catalogueItemChosen(menu, item);
+        return;
+    }
+    if (launchNewFace)
+        launchNewFace();
+}
 
 }  // namespace
 
@@ -38,12 +70,15 @@ SWidget* makeFaceMenuItem(int n) {
 
 SMenu* buildFaceMenu() {
     SMenu* menu = new SMenu;
+    SWidget* tile = makeNewFaceTile();
+    menu->addItem(tile);
+    menu->setRemovable(tile, false);
     for (int n : listedFaceNumbers()) {
         SWidget* item = makeFaceMenuItem(n);
         menu->addItem(item);
         menu->setRemovable(item, false);
     }
-    menu->onSelect = catalogueItemChosen;
+    menu->onSelect = faceItemChosen;
     menu->onRemove = catalogueItemRemoved;
     menu->multiSelect = false;
     menu->name = "face";
@@ -52,6 +87,8 @@ SMenu* buildFaceMenu() {
 }
 
 void setFaceMenuDialog(SDialog* dialog) { messageDialog = dialog; }
+
+void setNewFaceLaunch(void (*launch)()) { launchNewFace = launch; }
 
 // [SECTION] The creator's finished head
 
@@ -83,21 +120,37 @@ void takeFinishedFace() {
     addCreatedFace({&mesh1, &texture1, &mesh2, &texture2, &thumbnail});
 }
 
+namespace {
+
+// The head could not be written: the user is told, and the creator goes back
+// to its final view with the head, its texture and its sliders as they were,
+// so that Finish hands the same head over again once writing works.
+void keepHeadInCreator() {
+    if (messageDialog) {
+        messageDialog->setup(loadNamedBitmap("face_not_saved_mess"), false, nullptr);
+        messageDialog->show();
+    }
+    if (faceCreator()) {
+        faceState().done = false;
+        enterStep(kStepFinalView);
+    }
+    requestRedraw();
+}
+
+}  // namespace
+
 void addCreatedFace(const CreatedFace& result) {
     if (!result.thumbnail || result.thumbnail->getWidth() <= 1) {
         closeFaceCreator();
         return;
     }
-    takeCreatedFace(*result.mesh1, *result.texture1, *result.mesh2, *result.texture2);
-
     const int n = saveFace(*result.mesh1, *result.texture1, *result.mesh2, *result.texture2, *result.thumbnail);
     if (n < 0) {
-        // Nothing was added to the library; the head is shown as made.
-        rebuildScene();
-        requestRedraw();
-        closeFaceCreator();
+        // Neither the figure nor the library has changed.
+        keepHeadInCreator();
         return;
     }
+    takeCreatedFace(*result.mesh1, *result.texture1, *result.mesh2, *result.texture2);
 
     SWidget* item = makeFaceMenuItem(n);
     if (faceMenu) {

@@ -12,17 +12,22 @@ class SDialog;
 class SMenu;
 class SWidget;
 
-// The "face" menu: one thumbnail item per face listedFaceNumbers() gives,
-// none removable, single selection, the composition's select and remove
-// callbacks. The actions below work on the menu built last.
+// The "face" menu: first the "new face" tile (properties "id" = -1, "type" =
+// "new_face"), which runs the launch setNewFaceLaunch gives and is never
+// selected, then one thumbnail item per face listedFaceNumbers() gives; none
+// removable, single selection, the composition's select and remove callbacks
+// for the faces. The actions below work on the menu built last.
 SMenu* buildFaceMenu();
 
 // A menu item for face n: its thumbnail in a bitmap the item owns, named by
 // the thumbnail path, properties "id" = n and "type" = "face".
 SWidget* makeFaceMenuItem(int n);
 
-// The screen's message dialog, which asks the erase question.
+// The screen's message dialog, which asks the erase question and tells of a
+// face that could not be saved.
 void setFaceMenuDialog(SDialog* dialog);
+// What the "new face" tile runs: the same launch as the screen's button.
+void setNewFaceLaunch(void (*launch)());
 
 // What the face creator delivers when a head is finished.
 struct CreatedFace {
@@ -33,9 +38,12 @@ struct CreatedFace {
     const Bitmap* thumbnail;
 };
 
-// Takes a finished head: makes it current, saves it, lists it in the face
+// Takes a finished head: saves it, makes it current, lists it in the face
 // menu, applies it and closes the face creator. A thumbnail not wider than
-// 1 pixel means the creation was abandoned: only the closing runs.
+// 1 pixel means the creation was abandoned: only the closing runs. A save
+// that fails changes neither the library nor the figure: the message dialog
+// says so and the creator goes back to its final view, head and all, where
+// Finish tries again.
 void addCreatedFace(const CreatedFace& result);
 
 // The main screen's tick: when the shown face creator has finished, takes

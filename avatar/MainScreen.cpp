@@ -257,6 +257,13 @@ void showEraseButtonForFace(int number) {
         erase->opacity = number == -1 ? 0 : 1;
 }
 
+// The "new face" tile of the faces page launches as the button does, even
+// while the button is hidden.
+void launchLikeTheButton() {
+    if (SWidget* launch = mainScreen().launchButton)
+        launch->fireCallbacks(kCallbackReleaseInside);
+}
+
 } // namespace
 
 void connectFigureToScreen() {
@@ -267,6 +274,7 @@ void connectFigureToScreen() {
     hooks.faceApplied = showEraseButtonForFace;
     setFigureHooks(hooks);
     setFaceMenuDialog(s.messageDialog);
+    setNewFaceLaunch(launchLikeTheButton);
 }
 
 int currentTabPage() {

@@ -70,7 +70,8 @@ void buildMainScreen(int width, int height);
 
 // Points the composition at the viewer, registers the screen's hooks for
 // the skin sliders and the erase button, and gives the face menu the
-// message dialog, all as they stand in mainScreen(). buildMainScreen runs
+// message dialog and the launch of its "new face" tile, all as they stand
+// in mainScreen(). buildMainScreen runs
 // it; a test that sets the pointers by hand runs it after.
 void connectFigureToScreen();
 

@@ -12,7 +12,8 @@ inline constexpr const char* kSkinNames[] = {
     // Main screen.
     "button_1", "help", "upload_button", "viewer_axis", "viewer_background",
     "front_arrow", "viewer_arrow", "head_size", "zoom", "skin_brightness",
-    "skin_contrast", "tshirt", "face_erase", "erase_face_mess",
+    "skin_contrast", "tshirt", "face_erase", "erase_face_mess", "face_not_saved_mess",
+    "face_new_tile",
     "tab_1", "tab_2", "tab_3", "tab_4", "tab_5",
     "tab_current_1", "tab_current_2", "tab_current_3", "tab_current_4", "tab_current_5",
     // Menus and sliders.

@@ -143,6 +143,19 @@ void makeMainButtons() {
         c.fill(m, kWhite);
         save("button_1", c);
     }
+    // The first tile of the faces page, as large as a face's thumbnail: the
+    // same launch as the button, always there.
+    {
+        Canvas c(96, 96);
+        drawPanel(c, 3, 3, 93, 93, 12, kAccent);
+        Mask m(96, 96);
+        m.roundRect(44, 16, 52, 56, 2);
+        m.roundRect(28, 32, 68, 40, 2);
+        drawTextCentred(m, "New face", 48, 74, 13, FontStyle::Bold);
+        c.fill(m.shifted(0, 1), Rgba{0, 0, 0, 0.18f});
+        c.fill(m, kWhite);
+        save("face_new_tile", c);
+    }
     // Help and side view sit at (10, 10) and (70, 10): 52 pixels each.
     for (int k = 0; k < 2; ++k) {
         Canvas c(52, 52);
@@ -755,6 +768,19 @@ void makeDialogs() {
                              228, 12, FontStyle::Regular),
                  64, 50, 12, 15, FontStyle::Regular, kMuted);
         save("photo_unusable_mess", c);
+    }
+    {
+        // Shown in the message dialog when a finished face cannot be written
+        // to the library; the face creator keeps the head for another try.
+        Canvas c(300, 110);
+        Mask ic(300, 110);
+        iconWarning(ic, 30, 32, 40);
+        c.fill(ic, kRed);
+        textLeft(c, {"Your face could not be saved"}, 64, 14, 14.5f, 17, FontStyle::Bold, kInk);
+        textLeft(c, wrapText("The disk may be full or read-only. Free some space, then press Finish to try again.",
+                             228, 12, FontStyle::Regular),
+                 64, 40, 12, 15, FontStyle::Regular, kMuted);
+        save("face_not_saved_mess", c);
     }
 }
 

@@ -80,6 +80,16 @@ SCore* itemWithId(SMenu* menu, int id) {
 
 const char* typeOf(SCore* item) { return reinterpret_cast<const char*>(getProperty(item, "type")); }
 
+// The face menu's items after its leading "new face" tile.
+std::vector<SCore*> faceItems(SMenu* menu) {
+    const std::vector<SCore*>& all = menu->items.children;
+    EXPECT_FALSE(all.empty());
+    if (!all.empty()) {
+        EXPECT_STREQ(typeOf(all[0]), "new_face");
+    }
+    return all.empty() ? all : std::vector<SCore*>(all.begin() + 1, all.end());
+}
+
 // The index of the viewer's selected object, or -1.
 int selectedObject() { return mainScreen().viewer->selected; }
 
@@ -394,9 +404,10 @@ TEST(FaceMenu, ListsCompleteFacesAndErasesOnlyOnYes) {
     SMenu* menu = screen.faceMenu;
     EXPECT_EQ(menu->name, "face");
     EXPECT_FALSE(menu->multiSelect);
-    ASSERT_EQ(menu->items.children.size(), 3u);
+    const std::vector<SCore*> faces = faceItems(menu);
+    ASSERT_EQ(faces.size(), 3u);
     for (int i = 0; i < 3; ++i) {
-        SCore* item = menu->items.children[size_t(i)];
+        SCore* item = faces[size_t(i)];
         EXPECT_EQ(getProperty(item, "id"), i);
         EXPECT_STREQ(typeOf(item), "face");
         EXPECT_EQ(item->name, thumbnailPath(i));
@@ -469,12 +480,13 @@ TEST(FaceMenu, CreatedFaceIsSavedListedAndApplied) {
     addCreatedFace({&m1, &t1, &m2, &t2, &thumb});
     EXPECT_EQ(a.faceNumber, 1);
     EXPECT_EQ(readFileBytes("Documents/face_list"), "1\n");
-    ASSERT_EQ(screen.faceMenu->items.children.size(), 2u);
-    SCore* item = screen.faceMenu->items.children[1];
+    const std::vector<SCore*> faces = faceItems(screen.faceMenu);
+    ASSERT_EQ(faces.size(), 2u);
+    SCore* item = faces[1];
     EXPECT_EQ(getProperty(item, "id"), 1);
     EXPECT_TRUE(screen.faceMenu->isSelected(item));
     EXPECT_TRUE(screen.faceMenu->isRemovable(item));
-    EXPECT_FALSE(screen.faceMenu->isRemovable(screen.faceMenu->items.children[0]));
+    EXPECT_FALSE(screen.faceMenu->isRemovable(faces[0]));
     EXPECT_TRUE(a.targetFace);
     EXPECT_EQ(figure.eraseButton.opacity, 1);
 
@@ -482,7 +494,7 @@ TEST(FaceMenu, CreatedFaceIsSavedListedAndApplied) {
     Bitmap thin(1, 5);
     addCreatedFace({&m1, &t1, &m2, &t2, &thin});
     EXPECT_EQ(nextFaceNumber(), 2);
-    EXPECT_EQ(screen.faceMenu->items.children.size(), 2u);
+    EXPECT_EQ(faceItems(screen.faceMenu).size(), 2u);
 }
 
 // The head moves only up-down and front-back: a diagonal drag of the

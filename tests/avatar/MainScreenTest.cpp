@@ -5,6 +5,11 @@
 #include "OffscreenGL.h"
 #include "TempDir.h"
 #include "avatar/AvatarState.h"
+#include "avatar/FaceLibrary.h"
+#include "face/wizard/FaceState.h"
+#include "face/wizard/FaceSteps.h"
+#include "face/wizard/ImageStore.h"
+#include "widgets/Skins.h"
 #include "face/wizard/FaceCreator.h"
 #include "face/alignment/FaceManipulator.h"
 #include "manipulators/Manipulator.h"
@@ -22,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -399,6 +405,127 @@ TEST_F(MainScreenTest, SceneListsThePartsInOrderAndSelectsTheTarget) {
     clearManipulationTarget();
     rebuildScene();
     EXPECT_EQ(v->objectCount(), 3);
+}
+
+SCore* faceItem(int id) {
+    for (SCore* item : mainScreen().faceMenu->items.children)
+        if (getProperty(item, "id") == id)
+            return item;
+    return nullptr;
+}
+
+TEST_F(MainScreenTest, NewFaceTileLaunchesTheCreatorAndKeepsTheChosenFace) {
+    MainScreenState& s = mainScreen();
+    ASSERT_EQ(currentTabPage(), 0);
+    SCore* face = faceItem(0);
+    ASSERT_NE(face, nullptr);
+    s.faceMenu->onSelect(s.faceMenu, face);
+    runTicks(60);
+    ASSERT_EQ(avatarState().faceNumber, 0);
+    EXPECT_EQ(s.launchButton->opacity, 0) << "the button is away while a saved face is shown";
+
+    SCore* tile = s.faceMenu->items.children.front();
+    EXPECT_EQ(getProperty(tile, "id"), -1);
+    EXPECT_FALSE(s.faceMenu->isRemovable(tile));
+    // Clicked where the first frame draws it.
+    drawAll();
+    const int x = tile->pixelX() + tile->pixelWidth() / 2, y = tile->pixelY() + tile->pixelHeight() / 2;
+    ASSERT_TRUE(mouseDown(x, y));
+    mouseUp(x, y);
+    runTicks(60);
+    EXPECT_EQ(s.faceCreator->opacity, 1);
+    EXPECT_EQ(faceState().step, kStepFrontPhoto);
+    EXPECT_TRUE(s.faceMenu->isSelected(face));
+    EXPECT_FALSE(s.faceMenu->isSelected(tile));
+    EXPECT_EQ(avatarState().faceNumber, 0);
+
+    faceCreatorCancelHandler(nullptr, 0);
+    runTicks(60);
+    EXPECT_EQ(s.faceCreator->opacity, 0);
+    dispatch(DispatchAction::remove, "face", 0);
+    s.faceMenu->deselect(face);
+}
+
+// A disk that refuses the face (a directory in the way of its first file):
+// the message, the creator still open at its final view and nothing written;
+// once the way is clear, Finish saves the same head.
+TEST_F(MainScreenTest, AFaceThatCannotBeSavedStaysInTheCreatorUntilItCanBe) {
+    MainScreenState& s = mainScreen();
+    FaceState& st = faceState();
+    s.launchButton->fireCallbacks(kCallbackReleaseInside);
+    runTicks(60);
+    ASSERT_EQ(s.faceCreator->opacity, 1);
+    // The final view's pictures and head as the creator leaves them, made
+    // from the sample face.
+    Mesh head, seam;
+    Bitmap texture, seamTexture, thumbnail;
+    std::string thumbnailFile;
+    loadFace(0, head, texture, seam, seamTexture, thumbnailFile);
+    thumbnail.load(thumbnailFile.c_str());
+    imageStore().put("step40.bmp", texture);
+    imageStore().put("step50.bmp", texture);
+    // The head before its split at the seam: the seam patch's triangles go
+    // back onto the head's own vertices, with coordinates past the wrap.
+    Mesh joined = head;
+    for (size_t i = 0; i < seam.triangles.size(); ++i) {
+        Triangle t;
+        for (int j = 0; j < 3; ++j) {
+            const Point& p = seam.vertices[seam.triangles[i].v[j]];
+            const auto at = std::find(head.vertices.begin(), head.vertices.end(), p);
+            ASSERT_NE(at, head.vertices.end());
+            t.v[j] = uint16_t(at - head.vertices.begin());
+            Point uv = seam.textureCoordinates[3 * i + size_t(j)];
+            uv.x += 1;
+            joined.textureCoordinates.push_back(uv);
+        }
+        joined.triangles.push_back(t);
+    }
+    st.headFit.workingHead = joined;
+    st.texture.thumbnail = thumbnail;
+    auto pressFinish = [&] {
+        enterStep(kStepFinished);
+        st.done = true;  // as drawing the finished step does
+    };
+
+    const int n = nextFaceNumber();
+    const std::string inTheWay = "Documents/" + std::to_string(n) + "_face_texture1.tmp";
+    std::filesystem::create_directories(inTheWay + "/x");
+    auto listing = [] {
+        std::vector<std::string> names;
+        for (const auto& e : std::filesystem::recursive_directory_iterator("Documents"))
+            names.push_back(e.path().string() + " " +
+                            std::to_string(e.is_regular_file() ? std::filesystem::file_size(e.path()) : 0));
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    const std::vector<std::string> before = listing();
+    const size_t menuSize = s.faceMenu->items.children.size();
+    pressFinish();
+    runTicks(60);
+    EXPECT_EQ(s.messageDialog->opacity, 1);
+    EXPECT_EQ(s.messageDialog->content.normalBitmap, loadNamedBitmap("face_not_saved_mess"));
+    EXPECT_EQ(s.faceCreator->opacity, 1);
+    EXPECT_EQ(st.step, kStepFinalView);
+    EXPECT_FALSE(resultReady());
+    EXPECT_EQ(avatarState().faceNumber, -1);
+    EXPECT_EQ(listing(), before);
+    EXPECT_EQ(s.faceMenu->items.children.size(), menuSize);
+
+    std::filesystem::remove_all(inTheWay);
+    s.messageDialog->closeButton.fireCallbacks(kCallbackReleaseInside);
+    runTicks(60);
+    EXPECT_EQ(s.messageDialog->opacity, 0);
+    // The final view joined the head again from the fitting, which this test
+    // did not run; the sample head stands in once more.
+    st.headFit.workingHead = joined;
+    pressFinish();
+    runTicks(60);
+    EXPECT_EQ(avatarState().faceNumber, n);
+    EXPECT_TRUE(faceExists(n));
+    ASSERT_EQ(s.faceMenu->items.children.size(), menuSize + 1);
+    EXPECT_EQ(getProperty(s.faceMenu->items.children.back(), "id"), n);
+    EXPECT_EQ(s.faceCreator->opacity, 0);
+    dispatch(DispatchAction::remove, "face", n);
 }
 
 TEST(MainScreenGuide, AddressIsTheShopsGuidePage) {
