@@ -3,6 +3,7 @@
 #include "face/wizard/FaceState.h"
 #include "geometry/Angles.h"
 #include "face/wizard/FaceSteps.h"
+#include "face/wizard/StepTable.h"
 #include "face/fitting/HeadFit.h"
 #include "face/fitting/Landmarks.h"
 #include "images/Bitmap.h"
@@ -36,8 +37,9 @@ int roundSide(double v) {
 bool isPhotoStepShown(const FaceState& s) {
     if (s.slide.active)
         return false;
-    return (s.step == kStepFrontPhoto && s.frontPhotoPresent) || (s.step == kStepSidePhoto && s.sidePhotoPresent) ||
-           s.step == kStepEars;
+    const AlignmentBox box = alignmentBoxAt(s.step);
+    return (box == AlignmentBox::FrontFace && s.frontPhotoPresent) ||
+           (box == AlignmentBox::SideHead && s.sidePhotoPresent) || box == AlignmentBox::Ear;
 }
 
 SWidget* sharedNoseMarker = nullptr;
@@ -96,12 +98,13 @@ void FaceManipulator::synchronise(bool checkHover) {
     const Alignment& side = marks().sideAlignment;
     const EarPlacement& ear = fit().earPlacement;
 
+    const AlignmentBox target = alignmentBoxAt(s.step);
     int b = 0;
-    if (s.step == kStepFrontPhoto) {
+    if (target == AlignmentBox::FrontFace) {
         b = roundSide(w * 80 / 332.0);
-    } else if (s.step == kStepSidePhoto) {
+    } else if (target == AlignmentBox::SideHead) {
         b = roundSide(w * 90 / 332.0);
-    } else if (s.step == kStepEars) {
+    } else if (target == AlignmentBox::Ear) {
         const double r = earsRatioSlider->getValue();
         const double q = r < 1 ? 1 / r : r;
         b = roundSide(w * side.scale * q * 40 / 332);
@@ -110,11 +113,11 @@ void FaceManipulator::synchronise(bool checkHover) {
     manipulator->setBox(-boxSide / 2, -boxSide / 2, boxSide / 2, boxSide / 2);
 
     double px = 0, py = 0;
-    if (s.step == kStepFrontPhoto || s.step == kStepSidePhoto) {
-        const Alignment& a = s.step == kStepFrontPhoto ? front : side;
+    if (target == AlignmentBox::FrontFace || target == AlignmentBox::SideHead) {
+        const Alignment& a = target == AlignmentBox::FrontFace ? front : side;
         photoToPixel(a.offsetX, a.offsetY, w, h, px, py);
         manipulator->setPlacement(-a.angle, a.scale, left + px, top + py);
-    } else if (s.step == kStepEars) {
+    } else if (target == AlignmentBox::Ear) {
         double ax, ay;
         earAnchorInSideFrame(ax, ay);
         double tx, ty;
@@ -150,14 +153,15 @@ void FaceManipulator::apply(Manipulator2D* m) {
     double photoX, photoY;
     pixelToPhoto(x - s.view.left, y - s.view.top, w, h, photoX, photoY);
 
-    if (s.step == kStepFrontPhoto || s.step == kStepSidePhoto) {
-        Alignment& a = s.step == kStepFrontPhoto ? marks().frontAlignment : marks().sideAlignment;
+    const AlignmentBox target = alignmentBoxAt(s.step);
+    if (target == AlignmentBox::FrontFace || target == AlignmentBox::SideHead) {
+        Alignment& a = target == AlignmentBox::FrontFace ? marks().frontAlignment : marks().sideAlignment;
         a.offsetX = photoX;
         a.offsetY = photoY;
         a.scale = scale;
         a.angle = -angle;
         refitAfterAlignment();
-    } else if (s.step == kStepEars) {
+    } else if (target == AlignmentBox::Ear) {
         const Alignment& side = marks().sideAlignment;
         double ex, ey;
         side.fromPhoto(photoX, photoY, ex, ey);
@@ -197,7 +201,8 @@ void FaceManipulator::draw() {
     glPushMatrix();
     glLoadIdentity();
 
-    manipulator->largeCentre = s.step == kStepFrontPhoto;
+    const AlignmentBox target = alignmentBoxAt(s.step);
+    manipulator->largeCentre = target == AlignmentBox::FrontFace;
     manipulator->draw();
 
     if (!sharedNoseMarker) {
@@ -210,7 +215,7 @@ void FaceManipulator::draw() {
     sharedNoseMarker->setWidth(centre.pixelWidth());
     sharedNoseMarker->setHeight(centre.pixelHeight());
     sharedNoseMarker->opacity = manipulator->effectiveOpacity();
-    if (s.step == kStepFrontPhoto)
+    if (target == AlignmentBox::FrontFace)
         sharedNoseMarker->draw();
 
     glDisable(GL_SCISSOR_TEST);
@@ -226,7 +231,7 @@ void FaceManipulator::draw() {
     earsRatioSlider->setX(left + w / 2 + labelWidth - l - pixelX());
     earsRatioLabel.setY(top + h + 5 - pixelY());
     earsRatioSlider->setY(top + h + 5 - pixelY());
-    if (s.step == kStepEars) {
+    if (target == AlignmentBox::Ear) {
         earsRatioSlider->opacity = 1;
         earsRatioLabel.opacity = 1;
         earsRatioLabel.draw();

@@ -1,9 +1,10 @@
 #pragma once
 
 // The alignment box: a turned square over the photo with which the user
-// lays the generic head on the front photo (step 10), on the side photo
-// (step 20) and the ear on the side photo (step 23, where the "ears_ratio"
-// slider below the photo also sets the ear's height-to-width proportion).
+// lays the generic head on the front photo, the head on the side photo and
+// the ear on the side photo (the step table's AlignmentBox column says
+// which, per step; at the ear the "ears_ratio" slider below the photo also
+// sets the ear's height-to-width proportion).
 // Dragging the box writes the front alignment, the side alignment or the
 // ear placement and refits at once; every animation tick brings the box
 // back in line with those values. The box lives in "top", in front of the
@@ -20,9 +21,9 @@ public:
     FaceManipulator();
     ~FaceManipulator() override;
 
-    // Draws the box clipped to the photo view (steps 10, 20 and 23 with a
-    // photo, no page slide) and, at step 23, the ears-ratio slider and its
-    // label below the view. Needs a GL context.
+    // Draws the box clipped to the photo view (at the steps with a box and,
+    // for the head, its photo; no page slide) and, at the ear, the
+    // ears-ratio slider and its label below the view. Needs a GL context.
     void draw() override;
 
     // Rederives the box from the alignments of the current step; with
@@ -46,6 +47,6 @@ public:
     SWidget earsRatioLabel;
 };
 
-// The image widget "nose_manipulator_big" that marks the nose at step 10,
+// The image widget "nose_manipulator_big" that marks the nose on the front photo,
 // made on the first draw that needs it; null before.
 SWidget* noseMarker();

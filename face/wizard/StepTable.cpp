@@ -76,50 +76,51 @@ const char* const kFront = "image_front.bmp";
 const char* const kSide = "image_side.bmp";
 using H = PhotoHandles;
 using P = StepPhoto;
+using B = AlignmentBox;
 
 // Back from the final view lands on the ears step at once: the texture
 // steps in between have nothing to undo.
 const StepRow kSteps[] = {
     // code, next, previous, autoPass, photo, image, tip, tipWithPhoto, prepare, enter, placeholder,
-    // autoRotates, press, move, release, realign, picture, draw
+    // autoRotates, press, move, release, box, realign, picture, draw
     {kStepFrontPhoto, kStepFrontOutline, kStepNone, false, P::Front, kFront, "faceCreator_tips_1",
      "faceCreator_tips_2", nullptr, fitFrontOutline, "front_empty.png", false, nullptr, nullptr, nullptr,
-     fitFrontOutline, picture(false, true, false, false, H::None), drawPicture},
+     B::FrontFace, fitFrontOutline, picture(false, true, false, false, H::None), drawPicture},
     {kStepFrontOutline, kStepFrontFeatures, kStepFrontPhoto, false, P::Front, kFront, "faceCreator_tips_3", nullptr,
      nullptr, fitFrontOutline, nullptr, false, pressFrontOutlineHandle, moveFrontOutlineHandle,
-     releaseOutlineHandle, nullptr, picture(false, false, false, false, H::FrontOutline), drawPicture},
+     releaseOutlineHandle, B::None, nullptr, picture(false, false, false, false, H::FrontOutline), drawPicture},
     {kStepFrontFeatures, kStepFrontPreview, kStepFrontOutline, false, P::Front, kFront, "faceCreator_tips_4",
      nullptr, nullptr, fitFrontFeatures, nullptr, false, pressFeatureEnd, moveFeatureEnd, releaseFeatureEnd,
-     nullptr, picture(false, false, false, true, H::FeatureEnds), drawPicture},
+     B::None, nullptr, picture(false, false, false, true, H::FeatureEnds), drawPicture},
     {kStepFrontPreview, kStepSidePhoto, kStepFrontFeatures, true, P::Front, kFront, nullptr, nullptr, nullptr,
-     restoreFrontHead, nullptr, true, nullptr, nullptr, nullptr, nullptr, kNoPicture, drawFrontPreviewStep},
+     restoreFrontHead, nullptr, true, nullptr, nullptr, nullptr, B::None, nullptr, kNoPicture, drawFrontPreviewStep},
     {kStepSidePhoto, kStepSideOutline, kStepFrontPreview, false, P::Side, kSide, "faceCreator_tips_5",
      "faceCreator_tips_6", nullptr, fitSideAndOutline, "side_empty.png", false, nullptr, nullptr, nullptr,
-     fitSide, picture(true, true, false, false, H::None), drawPicture},
+     B::SideHead, fitSide, picture(true, true, false, false, H::None), drawPicture},
     {kStepSideOutline, kStepEars, kStepSidePhoto, false, P::Side, kSide, "faceCreator_tips_7", nullptr, nullptr,
-     fitSide, nullptr, false, pressSideOutlineHandle, moveSideOutlineHandle, releaseOutlineHandle, nullptr,
+     fitSide, nullptr, false, pressSideOutlineHandle, moveSideOutlineHandle, releaseOutlineHandle, B::None, nullptr,
      picture(true, false, false, false, H::SideOutline), drawPicture},
     {kStepEars, kStepSidePreview, kStepSideOutline, false, P::Side, kSide, "faceCreator_tips_8", nullptr, nullptr,
-     fitEars, nullptr, false, nullptr, nullptr, nullptr, fitEars, picture(true, false, true, false, H::None),
+     fitEars, nullptr, false, nullptr, nullptr, nullptr, B::Ear, fitEars, picture(true, false, true, false, H::None),
      drawPicture},
     {kStepSidePreview, kStepProjection1, kStepEars, true, P::Side, kSide, nullptr, nullptr, nullptr, fitJoinedEars,
-     nullptr, true, nullptr, nullptr, nullptr, nullptr, kNoPicture, drawSidePreviewStep},
+     nullptr, true, nullptr, nullptr, nullptr, B::None, nullptr, kNoPicture, drawSidePreviewStep},
     {kStepProjection1, kStepProjection2, kStepSidePreview, true, P::None, kSide, nullptr, nullptr, nullptr,
-     fitJoinedEars, nullptr, false, nullptr, nullptr, nullptr, nullptr, kNoPicture, drawProjection},
+     fitJoinedEars, nullptr, false, nullptr, nullptr, nullptr, B::None, nullptr, kNoPicture, drawProjection},
     {kStepProjection2, kStepProjection3, kStepProjection1, true, P::None, kSide, nullptr, nullptr, nullptr,
-     fitJoinedEars, nullptr, false, nullptr, nullptr, nullptr, nullptr, kNoPicture, drawProjection},
+     fitJoinedEars, nullptr, false, nullptr, nullptr, nullptr, B::None, nullptr, kNoPicture, drawProjection},
     {kStepProjection3, kStepProjection4, kStepProjection2, true, P::None, kFront, nullptr, nullptr, nullptr,
-     fitJoinedEarsFront, nullptr, false, nullptr, nullptr, nullptr, nullptr, kNoPicture, drawProjection},
+     fitJoinedEarsFront, nullptr, false, nullptr, nullptr, nullptr, B::None, nullptr, kNoPicture, drawProjection},
     {kStepProjection4, kStepComposition, kStepProjection3, true, P::None, kFront, nullptr, nullptr, nullptr,
-     fitJoinedEarsFront, nullptr, false, nullptr, nullptr, nullptr, nullptr, kNoPicture, drawProjection},
+     fitJoinedEarsFront, nullptr, false, nullptr, nullptr, nullptr, B::None, nullptr, kNoPicture, drawProjection},
     {kStepComposition, kStepFinalView, kStepProjection4, true, P::None, "step40.bmp", nullptr, nullptr,
-     composeAtlas, enterComposition, nullptr, false, nullptr, nullptr, nullptr, nullptr, kNoPicture,
+     composeAtlas, enterComposition, nullptr, false, nullptr, nullptr, nullptr, B::None, nullptr, kNoPicture,
      drawComposition},
     {kStepFinalView, kStepFinished, kStepEars, false, P::None, "step50.bmp", "faceCreator_tips_9", nullptr,
-     prepareFinalView, enterFinalView, nullptr, true, pressFinalView, moveFinalView, releaseFinalView, nullptr,
+     prepareFinalView, enterFinalView, nullptr, true, pressFinalView, moveFinalView, releaseFinalView, B::None, nullptr,
      kNoPicture, drawFinalViewStep},
     {kStepFinished, kStepNone, kStepFinalView, false, P::None, nullptr, nullptr, nullptr, nullptr, finishFace,
-     nullptr, false, nullptr, nullptr, nullptr, nullptr, kNoPicture, drawFinished},
+     nullptr, false, nullptr, nullptr, nullptr, B::None, nullptr, kNoPicture, drawFinished},
 };
 
 }  // namespace
@@ -129,4 +130,9 @@ const StepRow* stepRow(int step) {
         if (row.code == step)
             return &row;
     return nullptr;
+}
+
+AlignmentBox alignmentBoxAt(int step) {
+    const StepRow* row = stepRow(step);
+    return row ? row->box : AlignmentBox::None;
 }

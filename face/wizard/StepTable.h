@@ -10,6 +10,14 @@
 // Which photo a step works on.
 enum class StepPhoto { None, Front, Side };
 
+// What the alignment box lays on the photo at a step.
+enum class AlignmentBox {
+    None,
+    FrontFace,  // the head on the front photo (front alignment); needs the photo
+    SideHead,   // the head on the side photo (side alignment); needs the photo
+    Ear,        // the ear on the side photo (ear placement)
+};
+
 struct StepRow {
     int code;
     int next;      // the step a forward move enters, or kStepNone
@@ -36,7 +44,9 @@ struct StepRow {
     void (*press)(int x, int y);
     void (*move)(int x, int y);
     void (*release)(int x, int y);
-    // The refit after the alignment box moved, or null where it has no box.
+    // What the alignment box places here, and the refit after it moved
+    // (null where there is no box).
+    AlignmentBox box;
     void (*realign)();
     // What a photo step shows (read by its draw).
     PhotoStepPicture picture;
@@ -46,3 +56,5 @@ struct StepRow {
 
 // The row of step, or null for a code that is no step (kStepNone included).
 const StepRow* stepRow(int step);
+// The alignment box of step; None for a code that is no step.
+AlignmentBox alignmentBoxAt(int step);
