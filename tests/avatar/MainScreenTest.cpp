@@ -416,6 +416,7 @@ SCore* faceItem(int id) {
 
 TEST_F(MainScreenTest, NewFaceTileLaunchesTheCreatorAndKeepsTheChosenFace) {
     MainScreenState& s = mainScreen();
+    drawAll();  // the first frame picks the faces page
     ASSERT_EQ(currentTabPage(), 0);
     SCore* face = faceItem(0);
     ASSERT_NE(face, nullptr);
@@ -427,7 +428,9 @@ TEST_F(MainScreenTest, NewFaceTileLaunchesTheCreatorAndKeepsTheChosenFace) {
     SCore* tile = s.faceMenu->items.children.front();
     EXPECT_EQ(getProperty(tile, "id"), -1);
     EXPECT_FALSE(s.faceMenu->isRemovable(tile));
-    // Clicked where the first frame draws it.
+    // Clicked where the first frame draws it, the start-up logo gone.
+    for (SCore* c : modalGroup()->children)
+        c->opacity = 0;
     drawAll();
     const int x = tile->pixelX() + tile->pixelWidth() / 2, y = tile->pixelY() + tile->pixelHeight() / 2;
     ASSERT_TRUE(mouseDown(x, y));
