@@ -1,5 +1,6 @@
 #include "face/texture/Atlas.h"
 
+#include "geometry/Angles.h"
 #include "images/Bitmap.h"
 
 #include <algorithm>
@@ -7,8 +8,6 @@
 #include <cstring>
 
 namespace {
-
-constexpr double kPi = 3.14159265358979323846;
 
 double clampUnit(double v) { return std::min(1.0, std::max(-1.0, v)); }
 
