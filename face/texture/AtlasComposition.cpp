@@ -256,8 +256,15 @@ AtlasComposition composeAtlas(const Bitmap& front, Bitmap& frontWeight, Bitmap& 
             }
             double second[3];
             medianRatios(near.empty() ? usable : near, second);
-            for (int c = 0; c < 3; ++c)
-                result.gains[c] = std::min(kMaxSideGain, std::max(kMinSideGain, second[c]));
+            // Shading and the fit's misregistration alone put the two
+            // photos a few percent apart; only what lies beyond that is
+            // taken for exposure or white balance.
+            for (int c = 0; c < 3; ++c) {
+                const double l = std::log(second[c]);
+                const double beyond = std::max(0.0, std::fabs(l) - std::log(kSideGainTolerance));
+                const double g = std::exp(l < 0 ? -beyond : beyond);
+                result.gains[c] = std::min(kMaxSideGain, std::max(kMinSideGain, g));
+            }
         }
         unsigned char gained[3][256];
         for (int c = 0; c < 3; ++c)

@@ -28,6 +28,10 @@ void fadeNeck(Bitmap& atlas, const unsigned char skin[3]);
 // cannot turn the head another colour.
 constexpr double kMinSideGain = 0.6;
 constexpr double kMaxSideGain = 1.0 / 0.6;
+// Shading and the fit's misregistration alone put the photos' colours up
+// to this factor apart; only what lies beyond it is taken for exposure or
+// white balance.
+constexpr double kSideGainTolerance = 1.04;
 
 struct AtlasComposition {
     // Average front colour on skin where both photos count about equally
@@ -36,9 +40,10 @@ struct AtlasComposition {
     // Per-channel factor that brings the side photo to the front's colours:
     // the median of the texels' front-to-side ratios on that skin, taken
     // again over the texels near it to drop what the side shows instead
-    // (backdrop, hair), without texels either photo clips; limited to
-    // kMinSideGain..kMaxSideGain; 1 without a side photo or without such a
-    // zone. The front photo keeps its own colours.
+    // (backdrop, hair), without texels either photo clips; less
+    // kSideGainTolerance, and
+    // limited to kMinSideGain..kMaxSideGain; 1 without a side photo or
+    // without such a zone. The front photo keeps its own colours.
     double gains[3] = {1, 1, 1};
 };
 

@@ -193,10 +193,13 @@ TEST(AtlasComposition, BlendFollowsSquaredWeightsAndColourGains) {
     };
     const Case cases[] = {
         // Equal weights: the zone covers the centre, and the side is matched
-        // to the skin of the front (200 / 220, 150 / 150, 120 / 100); both
-        // halves then give the front's own colour.
-        {"equal weights", 100, 100, {200, 150, 120, 255}, {220, 150, 100, 255}, true, {200.0 / 220, 1.0, 1.2},
-         {200, 150, 120, 255}},
+        // to the skin of the front (200 / 220, 150 / 150, 120 / 100) but for
+        // the 4 % that shading alone gives: it becomes (208, 150, 115).
+        {"equal weights", 100, 100, {200, 150, 120, 255}, {220, 150, 100, 255}, true,
+         {200.0 / 220 * kSideGainTolerance, 1.0, 1.2 / kSideGainTolerance}, {204, 150, 118, 255}},
+        // Within 4 % the side keeps its colours.
+        {"nearly equal", 100, 100, {200, 150, 120, 255}, {206, 147, 124, 255}, true, {1, 1, 1},
+         {203, 149, 122, 255}},
         // Weight 3 : 1 gives 9 : 1 after squaring; no balanced zone, gains 1.
         {"front weighs more", 150, 50, {100, 100, 100, 255}, {140, 60, 130, 255}, true, {1, 1, 1},
          {104, 96, 103, 255}},
@@ -204,7 +207,8 @@ TEST(AtlasComposition, BlendFollowsSquaredWeightsAndColourGains) {
         // alone.
         {"side far off the front", 150, 50, {100, 100, 100, 255}, {250, 250, 250, 255}, true, {1, 1, 1},
          {100, 100, 100, 255}},
-        // Gains are limited to 0.6..1 / 0.6: the side becomes (120, 83, 100).
+        // Gains are limited to 0.6..1 / 0.6 (after the 4 %): the side
+        // becomes (120, 83, 100).
         {"gains limited", 100, 100, {100, 100, 100, 255}, {200, 50, 100, 255}, true, {0.6, 1 / 0.6, 1.0},
          {110, 92, 100, 255}},
         // Neither weight: the side colour stays, as outside the front photo.
@@ -228,8 +232,8 @@ TEST(AtlasComposition, SideIsMatchedToTheFrontOnSkinOnly) {
     // In the balanced zone the front shows skin on its upper half and a
     // green backdrop on its lower half; the side photo has another white
     // balance on the skin (0.8, 1, 1.25) and something else entirely where
-    // the front has the backdrop. Only the skin decides the gains, and the
-    // front keeps its own colours.
+    // the front has the backdrop. Only the skin decides the gains (less the
+    // 4 % that shading alone gives), and the front keeps its own colours.
     const int size = 64;
     Bitmap front(size, size), frontWeight = filled(size, size, 100, 100, 100), side(size, size);
     Bitmap sideWeight = filled(size, size, 100, 100, 100);
@@ -241,14 +245,17 @@ TEST(AtlasComposition, SideIsMatchedToTheFrontOnSkinOnly) {
         }
     Bitmap out;
     const AtlasComposition c = composeAtlas(front, frontWeight, side, sideWeight, true, out);
-    EXPECT_NEAR(c.gains[0], 1.25, 1e-9);
+    EXPECT_NEAR(c.gains[0], 1.25 / kSideGainTolerance, 1e-9);
     EXPECT_NEAR(c.gains[1], 1.0, 1e-9);
-    EXPECT_NEAR(c.gains[2], 0.8, 1e-9);
+    EXPECT_NEAR(c.gains[2], 0.8 * kSideGainTolerance, 1e-9);
     EXPECT_EQ(c.skin[0], 200);
     EXPECT_EQ(c.skin[1], 150);
     EXPECT_EQ(c.skin[2], 120);
-    // Blended half and half, skin stays the front's skin.
-    EXPECT_EQ(pixelAt(out, 30, 20), (Rgba{200, 150, 120, 255}));
+    // Blended half and half, skin stays within half the 4 % of the front's.
+    const Rgba blended = pixelAt(out, 30, 20);
+    EXPECT_NEAR(blended.r, 200, 5);
+    EXPECT_EQ(blended.g, 150);
+    EXPECT_NEAR(blended.b, 120, 3);
 }
 
 TEST(AtlasComposition, SkinRuleTellsSkinFromHairBackdropAndGrey) {

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -313,5 +314,8 @@ TEST_F(FinishedHead, SideExposureAndWhiteBalanceLeaveTheFrontFaceAlone) {
                 reference[k] = mean;
             EXPECT_NEAR(mean, reference[k], 3.0) << "channel " << k;
         }
+        std::printf("side photo scaled %.1f / %.1f / %.1f: front face mean %.1f %.1f %.1f (%+.2f %+.2f %+.2f)\n",
+                    c.scale[0], c.scale[1], c.scale[2], sum[0] / count, sum[1] / count, sum[2] / count,
+                    sum[0] / count - reference[0], sum[1] / count - reference[1], sum[2] / count - reference[2]);
     }
 }
