@@ -12,6 +12,7 @@
 
 #include "../upload/OrderFixtures.h"
 #include "CreatorReport.h"
+#include "FinishedHeadShots.h"
 #include "MainScreenDriver.h"
 #include "OrderShop.h"
 #include "TempDir.h"
@@ -183,6 +184,9 @@ TEST(JourneyGui, TwoPhotosBecomeAFaceOnADressedFigureThatIsOrdered) {
         EXPECT_TRUE(fs::is_regular_file(documents + "/1" + suffix));
         EXPECT_GT(fs::file_size(documents + "/1" + suffix), 0u);
     }
+    // The finished head from the front and turned by 90 degrees, kept for a
+    // person to look at.
+    keepFinishedHeadShots(documents, 1, QUIBLI_SCREENSHOT_DIR, "JourneyGui_finished_head");
 
     // The figure wears face 1: the sample face changes it, and face 1
     // brings back what the creator left.
