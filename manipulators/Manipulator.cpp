@@ -411,7 +411,7 @@ void Manipulator::draw() {
     glDisable(GL_TEXTURE_2D);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glLineWidth(1);
+    setUnitLineWidth(1);
     glColor4d(0.5, 0.5, 0.5, 0.3);
     glBegin(GL_LINES);
     glVertex2d(cx - r, cy - r);

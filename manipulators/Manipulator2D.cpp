@@ -313,7 +313,7 @@ void Manipulator2D::draw() {
     glDisable(GL_TEXTURE_2D);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glLineWidth(1);
+    setUnitLineWidth(1);
     glColor4d(0.5, 0.5, 0.5, 0.3);
     const double corners[4][2] = {{-r, -r}, {-r, r}, {r, r}, {r, -r}};
     glBegin(GL_LINE_LOOP);

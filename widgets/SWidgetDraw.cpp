@@ -18,6 +18,8 @@ void setUnitScissor(int x, int y, int w, int h) {
     glScissor(x * s, y * s, w * s, h * s);
 }
 
+void setUnitLineWidth(float units) { glLineWidth(units * float(pixelScale())); }
+
 void getUnitViewport(int viewport[4]) {
     GLint device[4];
     glGetIntegerv(GL_VIEWPORT, device);

@@ -61,6 +61,8 @@ int pixelScale();
 void setUnitViewport(int x, int y, int w, int h);
 void setUnitScissor(int x, int y, int w, int h);
 void getUnitViewport(int viewport[4]);
+// glLineWidth for a line this many units wide.
+void setUnitLineWidth(float units);
 void requestRedraw();
 // Returns whether a redraw was requested and clears the request.
 bool takeRedrawRequest();

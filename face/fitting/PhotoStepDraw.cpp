@@ -4,6 +4,7 @@
 #include "face/fitting/Landmarks.h"
 #include "face/fitting/PhotoFrameDraw.h"
 #include "geometry/Mesh.h"
+#include "widgets/SWidgets.h"
 
 #include <GL/gl.h>
 
@@ -31,7 +32,7 @@ void drawFeatureLines(const LandmarkState& marks) {
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_TEXTURE_2D);
     glColor3f(0.3f, 0.6f, 1.0f);
-    glLineWidth(2);
+    setUnitLineWidth(2);
     glBegin(GL_LINES);
     for (int j = 0; j < kEditableFeatures; ++j) {
         const FeatureSegment& f = marks.features[j];
@@ -152,7 +153,7 @@ void drawHiddenLineOverlay(const Mesh& mesh, bool sideFrame, const Alignment* al
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
-    glLineWidth(1);
+    setUnitLineWidth(1);
     glColor4f(lineGrey, lineGrey, lineGrey, kWireOpacity);
     glBegin(GL_LINES);
     for (const auto& e : edges) {
@@ -164,7 +165,7 @@ void drawHiddenLineOverlay(const Mesh& mesh, bool sideFrame, const Alignment* al
     glEnd();
     glDisable(GL_BLEND);
 
-    glLineWidth(3);
+    setUnitLineWidth(3);
     glColor4f(lineGrey, lineGrey, lineGrey, 1);
     glBegin(GL_LINES);
     for (const auto& e : edges) {

@@ -116,7 +116,7 @@ void ImageAreaSelector::draw() {
     glLoadIdentity();
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_TEXTURE_2D);
-    glLineWidth(3);
+    setUnitLineWidth(3);
     glColor3f(1, 1, 1);
     glBegin(GL_LINE_LOOP);
     glVertex2d(px + w * x0, py + h * y0);
