@@ -1,6 +1,5 @@
 #include "avatar/MainScreen.h"
 
-#include "avatar/Appearance.h"
 #include "avatar/AvatarState.h"
 #include "avatar/Composition.h"
 #include "avatar/FaceLibrary.h"
@@ -478,12 +477,12 @@ void animationStep() {
     MainScreenState& s = mainScreen();
     AvatarState& a = avatarState();
 
-    // 1. Hover follows widgets that appear or vanish under a still pointer.
+    // Hover follows widgets that appear or vanish under a still pointer.
     ++s.tickCounter;
     if (s.tickCounter % 64 == 0)
         mouseMove(pointerX, pointerY);
 
-    // 2. The default figure enters the view on the first tick.
+    // The default figure enters the view on the first tick.
     if (s.viewer) {
         if (!s.firstTickDone) {
             applyDefaultFace();
@@ -494,37 +493,38 @@ void animationStep() {
         s.viewer->manipulator->hoverCheck();
     }
 
-    // 3, 4.
+    // Fades, shakes and slides advance; the tab page shown picks the part
+    // the viewer's manipulator moves.
     runAnimators();
     updateManipulationTarget(currentTabPage());
 
     const double creator = faceCreatorOpacity();
 
-    // 5. Upload only for a saved face on a catalogue body, creator away.
+    // Ordering and saving only for a saved face on a catalogue body, creator away.
     showIf(s.uploadButton, !(a.faceNumber == -1 || a.bodyId == -1 || creator != 0));
     showIf(s.saveFigureButton, !(a.faceNumber == -1 || a.bodyId == -1 || creator != 0));
 
-    // 6, 7, 17. The upload's follow-up, busy cursor and dialog 2's tick.
+    // The upload's follow-up, busy cursor and dialog 2's tick.
     uploadFrameTick();
 
-    // 8.
+    // The shown face creator's own tick.
     if (s.faceCreator && s.faceCreator->opacity == 1) {
         faceCreatorTick();
         if (faceState().redrawRequest)
             requestRedraw();
     }
 
-    // 9. Launch only while the built-in face is shown and the creator is away.
+    // Launch only while the built-in face is shown and the creator is away.
     const bool offerLaunch = creator == 0 && !(a.facePresent && a.faceNumber != -1);
     if (offerLaunch)
         show(s.launchButton);
     if (!offerLaunch)
         hide(s.launchButton);
 
-    // 10. A finished head joins the library.
+    // A finished head joins the library.
     takeFinishedFace();
 
-    // 11. The erase button belongs to the faces page.
+    // The erase button belongs to the faces page.
     if (a.faceNumber != -1) {
         if (currentTabPage() != 0)
             fadeWidgetOut(s.eraseButton);
@@ -532,23 +532,22 @@ void animationStep() {
             fadeWidgetIn(s.eraseButton);
     }
 
-    // 12, 13.
+    // A colour menu shows while its part is chosen and is the target.
     showIf(s.hairColorMenu, a.hairPresent && a.targetHair);
     showIf(s.basisColorMenu, a.basisPresent && a.targetBasis);
 
-    // 14.
+    // The skin sliders show while the body of a saved face is the target.
     updateSkinSlider(s.skinBrightnessSlider, s.brightnessLabel);
 
-    // 15. Only bodies 1 and 3 carry a print, and only on the bodies page.
+    // Only bodies 1 and 3 carry a print, and only on the bodies page.
     if (currentTabPage() == 1 && (a.bodyId == 1 || a.bodyId == 3))
         fadeWidgetIn(s.tshirtButton);
     else
         fadeWidgetOut(s.tshirtButton);
 
-    // 16.
     updateSkinSlider(s.skinContrastSlider, s.contrastLabel);
 
-    // 18.
+    // The alignment box shows with the creator.
     if (s.alignmentBox)
         s.alignmentBox->opacity = faceCreatorOpacity();
 

@@ -6,6 +6,12 @@
 // sliders and colour menus, and the dialogs in "modal". buildMainScreen
 // makes the tree once; animationStep keeps the context-dependent controls
 // shown or hidden on every tick.
+//
+// A new control takes a pointer in MainScreenState, its widget and place in
+// buildMainScreen, and, when it depends on the figure, one rule in
+// animationStep that derives its visibility from avatarState(). The modules
+// below the screen (composition, face menu) never touch its widgets; what
+// they must show at once goes through the hooks of connectFigureToScreen.
 
 class FaceCreator;
 class FaceManipulator;
