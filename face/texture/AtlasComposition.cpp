@@ -295,8 +295,9 @@ AtlasComposition composeAtlas(const Bitmap& front, Bitmap& frontWeight, Bitmap& 
         // they agree but for shading and a little misregistration. Where
         // they are far apart, one of them shows something else: the side
         // photo's backdrop behind a head that the fitting made too deep,
-        // or a filled hole. On the front's side of the zone the front then
-        // wins, fading in with its weight and the disagreement.
+        // or a filled hole. Wherever the front counts for a quarter or more
+        // the front then wins, fading in with the disagreement; where the
+        // side alone sees the head, the side stays.
         int apart = 0;
         for (int c = 0; c < 3; ++c)
             apart = std::max(apart, std::abs(int(F[i + c]) - int(o[i + c])));

@@ -56,8 +56,10 @@ bool looksLikeSkin(const unsigned char rgb[3]);
 // means "no photo here". Blurs both weights and fills the side projection's
 // holes in place, then scales its channels by the gains; without a side
 // photo, side is replaced by the skin colour. Where the front projection is
-// not black the two are blended by their squared relative weights; where
-// both weights are 0 the side colour stays.
+// not black the two are blended by their squared relative weights, except
+// that where the two colours lie far apart (the side showing its backdrop
+// or a filled hole) the front takes the side's share; where both weights
+// are 0 the side colour stays.
 AtlasComposition composeAtlas(const Bitmap& front, Bitmap& frontWeight, Bitmap& side, Bitmap& sideWeight,
                               bool hasSidePhoto, Bitmap& out);
 
