@@ -8,6 +8,7 @@
 #include "face/wizard/FitSteps.h"
 #include "face/fitting/HeadFit.h"
 #include "face/wizard/ImageStore.h"
+#include "face/fitting/LandmarkEdits.h"
 #include "face/fitting/Landmarks.h"
 #include "face/photos/PhotoTexture.h"
 #include "images/Bitmap.h"
