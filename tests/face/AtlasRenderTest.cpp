@@ -1,4 +1,5 @@
 #include "face/texture/AtlasRender.h"
+#include "face/texture/PhotoCoverage.h"
 
 #include "geometry/Angles.h"
 #include "geometry/Mesh.h"
@@ -73,6 +74,54 @@ TEST(AtlasRender, FrontPassFillsTheCentralHalf) {
     // Image left of the photo (x < 0) lands left of the centre column.
     expectBands(atlas, {{4, Seen::black}, {100, Seen::black}, {150, Seen::red}, {250, Seen::red},
                         {262, Seen::blue}, {362, Seen::blue}, {412, Seen::black}, {508, Seen::black}});
+}
+
+TEST(AtlasRender, CoveragePassKeepsHolesApartFromThePhotosOwnBlack) {
+    // The sphere's front coordinates stretched 1.5 times about the photo's
+    // centre: along the equator they leave the photo beyond 42 degrees
+    // either side of the front (columns 256 -+ 59).
+    Mesh sphere = photoSphere(false);
+    for (Point& t : sphere.textureCoordinates) {
+        t.x = 0.5f + 1.5f * (t.x - 0.5f);
+        t.y = 0.5f + 1.5f * (t.y - 0.5f);
+    }
+    struct Case {
+        const char* what;
+        uint8_t photo;   // grey level of the whole photo
+        Rgba onPhoto;    // at the centre column
+    };
+    // A pure black photo comes out (1, 1, 1); off the photo, black marks the
+    // hole whatever colour the photo's clamped edge has.
+    const Case cases[] = {{"pure black photo", 0, {1, 1, 1, 255}}, {"white photo", 255, {255, 255, 255, 255}}};
+    const Bitmap coverage = photoCoverage(Bitmap(64, 64), Bitmap());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        OffscreenGL gl(512, 512);
+        ASSERT_TRUE(gl.isOk());
+        const unsigned char texels[12] = {c.photo, c.photo, c.photo, c.photo, c.photo, c.photo,
+                                          c.photo, c.photo, c.photo, c.photo, c.photo, c.photo};
+        GLuint name = 0;
+        glGenTextures(1, &name);
+        glBindTexture(GL_TEXTURE_2D, name);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, 2, 2, 0, GL_RGB, GL_UNSIGNED_BYTE, texels);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+        Bitmap atlas;
+        projectIntoAtlas(sphere, false, false, true, atlas, &coverage);
+        for (int column : {230, 256, 282})
+            EXPECT_EQ(pixelAt(atlas, column, 256), c.onPhoto) << column;
+        for (int column : {150, 180, 332, 362})
+            EXPECT_EQ(pixelAt(atlas, column, 256), (Rgba{0, 0, 0, 255})) << column;
+        // The photo texture is bound again, with its wrapping as it was.
+        GLint bound = 0, wrap = 0;
+        glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+        glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, &wrap);
+        EXPECT_EQ(GLuint(bound), name);
+        EXPECT_EQ(wrap, GL_REPEAT);
+    }
 }
 
 TEST(AtlasRender, SidePassFillsTheRightHalfAndItsMirrorTheLeft) {
