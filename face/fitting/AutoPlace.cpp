@@ -454,6 +454,15 @@ bool pointsIn(FaceLandmarks68& model, const cv::Mat& grey, const FaceBox& box, b
         const double ly = toLevel.at<double>(1, 0) * cx + toLevel.at<double>(1, 1) * cy + toLevel.at<double>(1, 2);
         const double hw = (used.right - used.left) / 2, hh = (used.bottom - used.top) / 2;
         const FacePoints levelled = model.predict(toGreyImage(level), FaceBox{lx - hw, ly - hh, lx + hw, ly + hh});
+        // A real face stays level once levelled, its eyes where they were:
+        // points the model made up in a box with no face in it do not.
+        const cv::Point2d levelLeft = meanPoint(levelled, 36, 41), levelRight = meanPoint(levelled, 42, 47);
+        const double levelTilt = std::atan2(levelRight.y - levelLeft.y, levelRight.x - levelLeft.x) * 180 / kPi;
+        const double eyes = std::hypot(right.x - left.x, right.y - left.y);
+        // The turn is about the eyes' midpoint, which stays put.
+        const double moved = std::hypot((levelLeft.x + levelRight.x) / 2 - mid.x, (levelLeft.y + levelRight.y) / 2 - mid.y);
+        if (std::fabs(levelTilt) > 6 || moved > 0.25 * eyes)
+            return false;
         cv::Mat back;
         cv::invertAffineTransform(toLevel, back);
         for (int i = 0; i < kFacePoints; ++i) {
@@ -465,16 +474,19 @@ bool pointsIn(FaceLandmarks68& model, const cv::Mat& grey, const FaceBox& box, b
     return true;
 }
 
-// The framed face of the landmark finder's detector (on a half-size copy
-// first: faces on the sheet are mostly large), or the cascade's face box
-// where it finds none; fullSearch adds the full-size look and the cascade.
-bool landmarksUpright(FaceLandmarks68& model, Cascades* c, const cv::Mat& upright, bool fullSearch,
-                      FacePoints& points, bool& fromCascade) {
-    fromCascade = false;
-    std::vector<FaceBox> boxes = detectAt(model, upright, 0.5);
-    if (boxes.empty() && fullSearch)
+// How the landmark finder looks for the face.
+enum class Look { HalfSize, CascadeBox, FullSize };
+
+// The framed face of one look on the upright image: the detector on a
+// half-size copy (faces on the sheet are mostly large), the cascade's face
+// box, or the detector at full size (faces of 80 to 160 pixels).
+bool landmarksUpright(FaceLandmarks68& model, Cascades* c, const cv::Mat& upright, Look look, FacePoints& points) {
+    std::vector<FaceBox> boxes;
+    if (look == Look::HalfSize) {
+        boxes = detectAt(model, upright, 0.5);
+    } else if (look == Look::FullSize) {
         boxes = detectAt(model, upright, 1.0);
-    if (boxes.empty() && fullSearch && c) {
+    } else if (c) {
         cv::Mat equalised;
         cv::equalizeHist(upright, equalised);
         const int smallest = std::max(24, std::min(upright.cols, upright.rows) / 10);
@@ -482,11 +494,12 @@ bool landmarksUpright(FaceLandmarks68& model, Cascades* c, const cv::Mat& uprigh
         detectReduced(c->face, equalised, reductionFor(smallest), smallest, 5, faces);
         for (const cv::Rect& r : faces)
             boxes.push_back(fromCascadeBox(r));
-        fromCascade = true;
     }
-    while (!boxes.empty()) {
+    // The two most likely faces at most: each costs a few milliseconds, and
+    // crowds are not what users frame.
+    for (int tries = 0; tries < 2 && !boxes.empty(); ++tries) {
         const int best = framedFace(boxes, upright.cols, upright.rows);
-        if (pointsIn(model, upright, boxes[best], fromCascade, points))
+        if (pointsIn(model, upright, boxes[best], look == Look::CascadeBox, points))
             return true;
         boxes.erase(boxes.begin() + best);
     }
@@ -496,16 +509,25 @@ bool landmarksUpright(FaceLandmarks68& model, Cascades* c, const cv::Mat& uprigh
 FrontFinding landmarksIn(FaceLandmarks68& model, Cascades* c, const Bitmap& image, const SheetPlacement& sheet) {
     const cv::Mat grey = greyOf(image);
     const cv::Point2f middle(grey.cols / 2.0f, grey.rows / 2.0f);
-    for (double turn : kLandmarkTurns) {
+    // The detector's looks first, upright and turned, as it rarely takes
+    // anything else for a face; then the cascade's box, which does more
+    // often; last the slow full-size look.
+    struct Step {
+        double turn;
+        Look look;
+    };
+    const Step steps[] = {{0, Look::HalfSize},   {kLandmarkTurns[1], Look::HalfSize}, {kLandmarkTurns[2], Look::HalfSize},
+                          {kLandmarkTurns[3], Look::HalfSize}, {kLandmarkTurns[4], Look::HalfSize},
+                          {0, Look::CascadeBox}, {0, Look::FullSize}};
+    for (const Step& step : steps) {
+        const double turn = step.turn;
         cv::Mat upright = grey;
         const cv::Mat toUpright = cv::getRotationMatrix2D(middle, turn, 1.0);
         if (turn != 0)
             cv::warpAffine(grey, upright, toUpright, grey.size(), cv::INTER_LINEAR, cv::BORDER_REPLICATE);
         FacePoints p;
-        bool fromCascade = false;
-        // The turned looks are coarser: they cost time only on photos where
-        // the upright one found nothing.
-        if (!landmarksUpright(model, c, upright, turn == 0, p, fromCascade))
+        const bool fromCascade = step.look == Look::CascadeBox;
+        if (!landmarksUpright(model, c, upright, step.look, p))
             continue;
         cv::Mat back;
         cv::invertAffineTransform(toUpright, back);
