@@ -11,6 +11,7 @@
 #include "face/fitting/LandmarkEdits.h"
 #include "face/fitting/Landmarks.h"
 #include "face/photos/PhotoTexture.h"
+#include "geometry/Angles.h"
 #include "images/Bitmap.h"
 #include "support/BestOf.h"
 
@@ -26,7 +27,6 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 
 // A 256 x 256 grid wrapped round an egg of the generic head's proportions:
 // top near y = 0.5, widest at x = +-0.27, chin near y = -0.3.
