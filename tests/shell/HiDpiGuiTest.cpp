@@ -20,7 +20,7 @@ constexpr int kUnitsHigh = 576;
 constexpr int kColourTolerance = 40;
 // Share of units whose colour is found within one unit (two device pixels
 // at scale 2) of the same place in the other picture.
-constexpr double kLayoutAgreement = 0.97;
+constexpr double kLayoutAgreement = 0.99;
 
 // Where the 3D view shows the figure, clear of the sliders and tips.
 struct UnitRect {
