@@ -8,10 +8,9 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/install-deps.sh"
 
-# The include graph first: a knot between the files of a folder fails fast.
-# FIXME: add face and 'viewer!face' once face/ has no cycle left and the
-# viewer no longer includes face/.
-"$top/scripts/check-includes.sh" avatar
+# The include graph first: a knot between the files of avatar/ or face/, or
+# the viewer using face/, fails fast.
+"$top/scripts/check-includes.sh" avatar face 'viewer!face'
 
 # GTK and Mesa keep process-lifetime allocations that LeakSanitizer would
 # report at exit; memory errors and undefined behaviour still stop a test.
