@@ -131,12 +131,12 @@ void UploadDialog2::coverProgressBackground() { fillProgressBackground(1); }
 // The bar grows from the left edge of the progress background; an empty
 // bar is hidden rather than drawn as a sliver.
 void UploadDialog2::fillProgressBackground(double fill) {
-    const int width = int(fill * kProgressWidth + 0.5);
+    const int barWidth = int(fill * kProgressWidth + 0.5);
     progressBar.setX(kBarLeft);
     progressBar.setY(kBarTop);
-    progressBar.setWidth(width);
+    progressBar.setWidth(barWidth);
     progressBar.setHeight(progressBackground.pixelHeight());
-    progressBar.opacity = width > 0 ? 1 : 0;
+    progressBar.opacity = barWidth > 0 ? 1 : 0;
 }
 
 double UploadDialog2::waitFill() const {
