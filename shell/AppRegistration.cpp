@@ -102,20 +102,45 @@ void timerHandler() {
     uiBusy = 0;
 }
 
-int toolkitKey(int keyCode) {
-    if (keyCode == kReturnKeyCode || keyCode == kNumpadEnterKeyCode)
-        return kKeyEnter;
-    if (keyCode == kEscapeKeyCode)
-        return kKeyEscape;
+// Enter and Escape without modifiers; Ctrl+Z undoes, Ctrl+Shift+Z and Ctrl+Y
+// redo (the GUI library gives letters as their capitals). Anything else is
+// no toolkit key: 0.
+int toolkitKey(int keyCode, int modifiers) {
+    if (modifiers == 0) {
+        if (keyCode == kReturnKeyCode || keyCode == kNumpadEnterKeyCode)
+            return kKeyEnter;
+        if (keyCode == kEscapeKeyCode)
+            return kKeyEscape;
+    } else if (modifiers == kTkModifierControl) {
+        if (keyCode == 'Z')
+            return kKeyUndo;
+        if (keyCode == 'Y')
+            return kKeyRedo;
+    } else if (modifiers == (kTkModifierControl | kTkModifierShift) && keyCode == 'Z') {
+        return kKeyRedo;
+    }
     return 0;
 }
 
+const char* keyName(int key) {
+    switch (key) {
+    case kKeyEnter:
+        return "Enter";
+    case kKeyEscape:
+        return "Escape";
+    case kKeyUndo:
+        return "Undo";
+    default:
+        return "Redo";
+    }
+}
+
 void keyDownHandler() {
-    // Enter and Escape press the frontmost dialog's default or close button;
-    // modifiers make them something else.
-    const int key = toolkitKey(tkKeyCode());
-    if (key && tkKeyModifiers() == 0 && pressKey(key))
-        printf("Key %s pressed\n", key == kKeyEnter ? "Enter" : "Escape");
+    // The keys press the frontmost dialog's default or close button, or run
+    // its undo and redo.
+    const int key = toolkitKey(tkKeyCode(), tkKeyModifiers());
+    if (key && pressKey(key))
+        printf("Key %s pressed\n", keyName(key));
     screen->keyPressed(tkKeyCode() & 0xff);
 }
 

@@ -27,9 +27,11 @@ void pointerMoveHandler();
 void resizeHandler();
 void idleHandler();
 void timerHandler();
-// Enter (either key) and Escape without modifiers go to the toolkit's key
-// dispatch first; every key then reaches the screen.
+// Enter (either key) and Escape without modifiers, and the undo and redo
+// keys, go to the toolkit's key dispatch first; every key then reaches the
+// screen.
 void keyDownHandler();
-// The toolkit key for a GUI library key code, 0 for the keys it ignores.
-int toolkitKey(int keyCode);
+// The toolkit key for a GUI library key code held with modifiers (sums of
+// kTkModifier*), 0 for the keys it ignores.
+int toolkitKey(int keyCode, int modifiers);
 void filesDroppedHandler();

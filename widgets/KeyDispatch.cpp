@@ -13,6 +13,7 @@ namespace {
 constexpr const char* kOwnerProperty = "keyOwner";
 
 std::string keyProperty(int key) { return "key" + std::to_string(key); }
+std::string actionProperty(int key) { return "keyAction" + std::to_string(key); }
 
 // A dialog that is fading out has already been closed.
 bool isShownOwner(SCore* widget) {
@@ -54,6 +55,11 @@ void setKeyButton(SCore* owner, SWidget* button, int key) {
     setProperty(button, keyProperty(key).c_str(), reinterpret_cast<intptr_t>(owner));
 }
 
+void setKeyAction(SCore* owner, int key, KeyAction action) {
+    setProperty(owner, kOwnerProperty, 1);
+    setProperty(owner, actionProperty(key).c_str(), reinterpret_cast<intptr_t>(action));
+}
+
 SCore* keyOwner() { return frontmostOwner(isModalActive() ? modalGroup() : topGroup()); }
 
 SWidget* keyTarget(int key) {
@@ -70,8 +76,14 @@ bool pressKey(int key) {
     if (pressedWidget)
         return false;
     SWidget* button = keyTarget(key);
-    if (!button)
-        return false;
+    if (!button) {
+        SCore* owner = keyOwner();
+        const intptr_t action = owner ? getProperty(owner, actionProperty(key).c_str()) : 0;
+        if (!action || !reinterpret_cast<KeyAction>(action)())
+            return false;
+        requestRedraw();
+        return true;
+    }
     requestRedraw();
     if (button->callbackMode & kCallbackPress)
         button->fireCallbacks(kCallbackPress);

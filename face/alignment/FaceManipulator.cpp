@@ -1,5 +1,6 @@
 #include "face/alignment/FaceManipulator.h"
 
+#include "face/wizard/FaceEdits.h"
 #include "face/wizard/FaceState.h"
 #include "geometry/Angles.h"
 #include "face/wizard/FaceSteps.h"
@@ -44,6 +45,14 @@ bool isPhotoStepShown(const FaceState& s) {
 
 SWidget* sharedNoseMarker = nullptr;
 
+// The user drags the box: one edit, which the wizard's tick ends once the
+// pointer lets go.
+void applyDrag(Manipulator2D* m) {
+    if (alignmentBoxAt(faceState().step) != AlignmentBox::None)
+        beginFaceEdit();
+    FaceManipulator::apply(m);
+}
+
 }  // namespace
 
 SWidget* noseMarker() { return sharedNoseMarker; }
@@ -51,7 +60,7 @@ SWidget* noseMarker() { return sharedNoseMarker; }
 FaceManipulator::FaceManipulator() {
     fillParent();
     manipulator = new Manipulator2D();
-    manipulator->setChangeCallback(apply);
+    manipulator->setChangeCallback(applyDrag);
 
     earsRatioSlider = new SSlider(true);
     earsRatioSlider->name = "ears_ratio";
@@ -84,9 +93,13 @@ bool FaceManipulator::animate(SCore* box) {
     return true;
 }
 
-void FaceManipulator::earsRatioChanged(SSlider* slider, int, double) {
-    if (slider->parent)
-        apply(static_cast<FaceManipulator*>(slider->parent)->manipulator);
+void FaceManipulator::earsRatioChanged(SSlider* slider, int code, double) {
+    if (!slider->parent)
+        return;
+    // Code 4 is the box showing a ratio set elsewhere (an undo), not the user.
+    if (code != 4)
+        beginFaceEdit();
+    apply(static_cast<FaceManipulator*>(slider->parent)->manipulator);
 }
 
 void FaceManipulator::synchronise(bool checkHover) {

@@ -31,10 +31,12 @@ public:
     // is invisible.
     void synchronise(bool checkHover);
 
-    // The change callback of the manipulator: writes its placement into the
-    // alignment or ear placement of the current step and refits.
+    // Writes the manipulator's placement into the alignment or ear
+    // placement of the current step and refits. The manipulator's change
+    // callback begins an edit of the undo history (FaceEdits.h) first.
     static void apply(Manipulator2D* manipulator);
-    // The ears-ratio slider's callback: apply, whatever the code.
+    // The ears-ratio slider's callback: apply, whatever the code; a change
+    // by the user (not code 4, a value shown) begins an edit first.
     static void earsRatioChanged(SSlider* slider, int code, double value);
     // The animator: synchronise(true), and keep running.
     static bool animate(SCore* box);

@@ -82,6 +82,7 @@ void storePhoto(Bitmap photo, bool findHead) {
     } else if (st.step == kStepSidePhoto) {
         st.sidePhotoPresent = true;
         st.sideAspect = aspect;
+        st.sideMirrored = false;
         name = "image_side.bmp";
     } else {
         return;

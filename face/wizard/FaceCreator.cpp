@@ -1,7 +1,9 @@
 #include "face/wizard/FaceCreator.h"
 
+#include "face/wizard/FaceEdits.h"
 #include "face/wizard/FaceState.h"
 #include "face/wizard/FaceSteps.h"
+#include "face/wizard/FaceUndo.h"
 #include "face/texture/FaceTexture.h"
 #include "face/photos/ImageAreaSelector.h"
 #include "face/photos/PhotoPrep.h"
@@ -27,6 +29,37 @@ namespace {
 FaceCreator* theCreator = nullptr;
 
 constexpr int kSliderWidth = 160;
+
+// Set while the sliders are being moved to values an undo restored, so
+// their callbacks do not take those for the user's.
+bool showingRestoredValues = false;
+
+// The sliders show the values an undo or redo restored.
+void showAdjustments() {
+    FaceCreator* creator = theCreator;
+    if (!creator)
+        return;
+    const PhotoAdjustments& adjust = faceState().adjust;
+    showingRestoredValues = true;
+    creator->brightnessSlider->setValue(adjust.brightness);
+    creator->contrastSlider->setValue(adjust.contrast);
+    creator->flashSlider->setValue(adjust.flashReduction);
+    showingRestoredValues = false;
+}
+
+bool undoKey() {
+    if (!undoFaceEdit())
+        return false;
+    showAdjustments();
+    return true;
+}
+
+bool redoKey() {
+    if (!redoFaceEdit())
+        return false;
+    showAdjustments();
+    return true;
+}
 
 void makeImage(SWidget& image, const char* skin) {
     image.normalBitmap = loadNamedBitmap(skin);
@@ -119,6 +152,8 @@ FaceCreator::FaceCreator() {
     setKeyButton(this, &finishButton, kKeyEnter);
     setKeyButton(this, &cancelButton, kKeyEscape);
     setKeyButton(this, &closeButton, kKeyEscape);
+    setKeyAction(this, kKeyUndo, undoKey);
+    setKeyAction(this, kKeyRedo, redoKey);
     faceState().skinDirectory = skinFolder();
     resetFaceCreator();
 }
@@ -295,14 +330,24 @@ void wizardButtonHandler(SWidget* widget, int) {
         if (loadOffered())
             chooseFileToOpen("*", "", openPhoto);
     } else if (name == "mirror") {
-        if (mirrorAllowed())
+        if (mirrorAllowed()) {
+            beginFaceEdit();
             mirrorSidePhoto();
+            faceState().sideMirrored = !faceState().sideMirrored;
+            endFaceEdit();
+        }
     } else if (name == "pause")
         faceState().pause = !faceState().pause;
     requestRedraw();
 }
 
-void faceCreatorSliderHandler(SSlider* slider, int, double value) {
+void faceCreatorSliderHandler(SSlider* slider, int code, double value) {
+    if (showingRestoredValues)
+        return;
+    // A drag of a slider is one edit, ended by its release (code 2).
+    const bool byUser = code == 1 || code == 2;
+    if (byUser)
+        beginFaceEdit();
     PhotoAdjustments& adjust = faceState().adjust;
     const std::string& name = slider->name;
     if (name == "brightness")
@@ -312,6 +357,8 @@ void faceCreatorSliderHandler(SSlider* slider, int, double value) {
     else if (name == "flashReduction")
         adjust.flashReduction = value;
     adjustAtlas();
+    if (code == 2)
+        endFaceEdit();
     requestRedraw();
 }
 

@@ -3,6 +3,7 @@
 #include "face/texture/FaceTextureState.h"
 #include "face/fitting/HeadFit.h"
 #include "face/fitting/LandmarkState.h"
+#include "face/wizard/EditHistory.h"
 #include "geometry/Mesh.h"
 #include "geometry/Trackball.h"
 #include "images/Bitmap.h"
@@ -113,6 +114,13 @@ struct FaceState {
 
     // The flash reference and cache and the captured thumbnail.
     FaceTextureState texture;
+
+    // The user mirrored the side photo since it was set.
+    bool sideMirrored = false;
+    // The user's edits of this launch for undo and redo, and whether an
+    // edit has begun that is not a step of it yet (FaceEdits.h).
+    EditHistory history;
+    bool editOpen = false;
 };
 
 // The one instance, created on first use.

@@ -3,6 +3,7 @@
 #include "face/photos/PhotoPrep.h"
 #include "face/photos/PhotoTexture.h"
 #include "face/photos/PhotoView.h"
+#include "face/wizard/FaceEdits.h"
 #include "face/wizard/FaceState.h"
 #include "face/wizard/FitSteps.h"
 #include "face/wizard/ImageStore.h"
@@ -45,7 +46,8 @@ void startSecondHalf(double position, double speed) {
 
 // The move of one slide: enter the neighbour step, and from an auto-pass
 // step draw the photo view once (this drawing makes the off-screen renders)
-// and move on in the same direction.
+// and move on in the same direction. A step passed for its missing photo is
+// entered (its fit is what the later steps build on) but not drawn.
 void move(int (*neighbour)(int)) {
     FaceState& st = faceState();
     for (;;) {
@@ -53,9 +55,10 @@ void move(int (*neighbour)(int)) {
         if (to == kStepNone)
             return;
         enterStep(to);
-        if (!isAutoPassStep(to))
+        if (isAutoPassStep(to))
+            drawPhotoView();
+        else if (!isPassedForMissingPhoto(to))
             return;
-        drawPhotoView();
     }
 }
 
@@ -74,6 +77,14 @@ int previousStepBefore(int step) {
 bool isAutoPassStep(int step) {
     const StepRow* row = stepRow(step);
     return row && row->autoPass;
+}
+
+bool isPassedForMissingPhoto(int step) {
+    const FaceState& st = faceState();
+    const StepRow* row = stepRow(step);
+    if (!row || !row->passWithoutPhoto)
+        return false;
+    return !(row->photo == StepPhoto::Front ? st.frontPhotoPresent : st.sidePhotoPresent);
 }
 
 const char* stepTipName(int step) {
@@ -192,6 +203,9 @@ void tickPageSlide() {
 }
 
 void faceCreatorTick() {
+    // A drag the wizard does not see end (the alignment box) is one step
+    // once the pointer lets go, before anything else moves the values.
+    endFaceEditWhenReleased();
     finishPhotoPlacement();
     tickAutoRotation();
     tickPageSlide();
@@ -202,8 +216,10 @@ void photoViewPress(int x, int y) {
     st.redrawRequest = true;
     st.dragging = true;
     const StepRow* row = stepRow(st.step);
-    if (row && row->press)
+    if (row && row->press) {
+        beginFaceEdit();
         row->press(x, y);
+    }
 }
 
 void photoViewMove(int x, int y) {
@@ -221,6 +237,7 @@ void photoViewRelease(int x, int y) {
     if (row && row->release)
         row->release(x, y);
     st.dragging = false;
+    endFaceEdit();
 }
 
 void refitAfterAlignment() {
@@ -249,6 +266,7 @@ void resetFaceCreator() {
     st.frontAspect = 1.0;
     st.sideAspect = 1.0;
     st.adjust = PhotoAdjustments();
+    st.sideMirrored = false;
     st.texture.reset();
     // empty the fitted ears and the working head
     st.step = kStepNone;
@@ -259,6 +277,7 @@ void resetFaceCreator() {
     resetFitting();
     st.finalView.reset();
     enterStep(kStepFrontPhoto);
+    startEditHistory();
 }
 
 bool resultReady() {

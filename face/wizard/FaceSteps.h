@@ -18,6 +18,10 @@ int nextStepAfter(int step);
 int previousStepBefore(int step);
 // Steps that a move passes through without stopping.
 bool isAutoPassStep(int step);
+// Steps that a move passes through because the photo their handles are
+// dragged onto was not given (the side outline and the ears without a side
+// photo), as things are now.
+bool isPassedForMissingPhoto(int step);
 // The hint skin for the step as it is now, or null when it shows none.
 const char* stepTipName(int step);
 
@@ -41,13 +45,15 @@ void enterStep(int step);
 void forwardMove();
 void backwardMove();
 
-// One application tick while the creator is fully shown: the front photo's
-// placement when it has arrived, the automatic rotation, then the page slide.
+// One application tick while the creator is fully shown: the end of an edit
+// whose pointer let go, the front photo's placement when it has arrived,
+// the automatic rotation, then the page slide.
 void faceCreatorTick();
 void tickAutoRotation();
 void tickPageSlide();
 
 // Pointer actions in photo view pixels (canvas minus the view's top left).
+// A press at a step with handles begins an edit and the release ends it.
 void photoViewPress(int x, int y);
 void photoViewMove(int x, int y);
 void photoViewRelease(int x, int y);

@@ -24,6 +24,9 @@ struct StepRow {
     int previous;  // the step a backward move enters, or kStepNone
     // Run through inside a single move and never shown.
     bool autoPass;
+    // Run through without being shown while the step's photo is missing:
+    // its handles would only fit the placeholder.
+    bool passWithoutPhoto;
     StepPhoto photo;
     // The image bound through the photo texture on entry, or null.
     const char* image;

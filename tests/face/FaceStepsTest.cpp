@@ -10,6 +10,8 @@
 
 #include <GL/gl.h>
 
+#include <vector>
+
 namespace {
 
 using StepMachine = FaceCreatorTest;
@@ -42,6 +44,7 @@ TEST_F(StepMachine, EveryMoveLandsOnTheShownStepAfterItAndStartsTheSecondHalf) {
         SCOPED_TRACE(std::to_string(c.from) + (c.forward ? " next" : " previous"));
         resetFaceCreator();
         givePhoto(kStepFrontPhoto);
+        givePhoto(kStepSidePhoto);
         faceState().step = c.from;
         if (c.forward)
             forwardMove();
@@ -175,6 +178,7 @@ TEST_F(StepMachine, OneSlideCarriesOverTheAutoPassSteps) {
         SCOPED_TRACE(std::to_string(c.from) + (c.forward ? " next" : " previous"));
         resetFaceCreator();
         givePhoto(kStepFrontPhoto);
+        givePhoto(kStepSidePhoto);
         FaceState& st = faceState();
         st.step = c.from;
         c.forward ? requestNextStep() : requestPreviousStep();
@@ -191,6 +195,43 @@ TEST_F(StepMachine, OneSlideCarriesOverTheAutoPassSteps) {
         EXPECT_FALSE(st.slide.active);
         EXPECT_EQ(st.step, c.lands);
         EXPECT_EQ(moves, 1);
+    }
+}
+
+TEST_F(StepMachine, GoingOnWithoutASidePhotoNeverStopsOnASideHandleStep) {
+    // Every step a slide stops on, walking to the end and back again.
+    struct Case {
+        bool sidePhoto;
+        std::vector<int> forward;
+        std::vector<int> backward;
+    };
+    const Case cases[] = {
+        {false, {12, 13, 20, 50, 60}, {50, 20, 13, 12, 10}},
+        {true, {12, 13, 20, 22, 23, 50, 60}, {50, 23, 22, 20, 13, 12, 10}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sidePhoto ? "with a side photo" : "without a side photo");
+        resetFaceCreator();
+        givePhoto(kStepFrontPhoto);
+        if (c.sidePhoto)
+            givePhoto(kStepSidePhoto);
+        FaceState& st = faceState();
+        std::vector<int> forward, backward;
+        while (nextAllowed() && forward.size() < 20) {
+            requestNextStep();
+            finishSlide();
+            forward.push_back(st.step);
+        }
+        while (previousAllowed() && backward.size() < 20) {
+            requestPreviousStep();
+            finishSlide();
+            backward.push_back(st.step);
+        }
+        EXPECT_EQ(forward, c.forward);
+        EXPECT_EQ(backward, c.backward);
+        EXPECT_EQ(isPassedForMissingPhoto(kStepSideOutline), !c.sidePhoto);
+        EXPECT_EQ(isPassedForMissingPhoto(kStepEars), !c.sidePhoto);
+        EXPECT_FALSE(isPassedForMissingPhoto(kStepSidePhoto));
     }
 }
 

@@ -147,6 +147,33 @@ TEST_F(Handlers, EnterAndEscapeKeysPressTheDialogsButtons) {
     }
 }
 
+TEST_F(Handlers, ControlZUndoesAndControlShiftZOrControlYRedo) {
+    setScreenSize(200, 100);
+    SGroup wizard;
+    static std::string ran;
+    setKeyAction(&wizard, kKeyUndo, [] { ran += "undo"; return true; });
+    setKeyAction(&wizard, kKeyRedo, [] { ran += "redo"; return true; });
+    topGroup()->add(&wizard);
+    struct Case {
+        int keyCode;  // the GUI library's: letters as capitals
+        int modifiers;
+        const char* ran;
+    };
+    const int control = kTkModifierControl, shift = kTkModifierShift, alt = kTkModifierAlt;
+    const Case cases[] = {
+        {'Z', control, "undo"},       {'Z', control | shift, "redo"}, {'Y', control, "redo"},
+        {'Z', 0, ""},                 {'Z', shift, ""},               {'Z', control | alt, ""},
+        {'Y', control | shift, ""},   {'Y', 0, ""},                   {13, control, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.keyCode << " with " << c.modifiers);
+        ran.clear();
+        tkKeyDownEvent(c.keyCode, c.modifiers);
+        keyDownHandler();
+        EXPECT_EQ(ran, c.ran);
+    }
+}
+
 TEST_F(Handlers, PointerHandlersUseTheStoredPosition) {
     setScreenSize(200, 100);
     SWidget w;

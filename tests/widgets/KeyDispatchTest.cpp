@@ -150,3 +150,47 @@ TEST_F(Keys, KeyPressesAsAClickWouldAndNeverDuringADrag) {
     EXPECT_FALSE(pressKey(kKeyEnter));
     EXPECT_TRUE(fired.empty());
 }
+
+TEST_F(Keys, UndoAndRedoRunTheFrontmostOwnersActions) {
+    // A wizard in "top" with undo and redo actions that say whether there
+    // was a step to take.
+    static std::vector<std::string> ran;
+    static bool hasStep = true;
+    SGroup wizard;
+    setKeyAction(&wizard, kKeyUndo, [] { ran.push_back("undo"); return hasStep; });
+    setKeyAction(&wizard, kKeyRedo, [] { ran.push_back("redo"); return hasStep; });
+    topGroup()->add(&wizard);
+    SDialog dialog;
+    dialog.setup(nullptr, false, recordButton);
+
+    struct Case {
+        const char* what;
+        bool dialogShown, stepLeft, wizardShown;
+        int key;
+        bool taken;
+        const char* ran;  // null: no action ran
+    };
+    const Case cases[] = {
+        {"undo", false, true, true, kKeyUndo, true, "undo"},
+        {"redo", false, true, true, kKeyRedo, true, "redo"},
+        {"nothing to undo", false, false, true, kKeyUndo, false, "undo"},
+        {"hidden wizard", false, true, false, kKeyUndo, false, nullptr},
+        {"dialog in front", true, true, true, kKeyUndo, false, nullptr},
+        {"enter is no action", false, true, true, kKeyEnter, false, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        hasStep = c.stepLeft;
+        wizard.opacity = c.wizardShown ? 1 : 0;
+        if (c.dialogShown)
+            dialog.show();
+        else if (dialog.parent)
+            dialog.opacity = 0;
+        runSteps(12);
+        ran.clear();
+        fired.clear();
+        EXPECT_EQ(pressKey(c.key), c.taken);
+        EXPECT_EQ(ran, c.ran ? std::vector<std::string>{c.ran} : std::vector<std::string>{});
+        EXPECT_TRUE(fired.empty());
+    }
+}
