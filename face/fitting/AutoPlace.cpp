@@ -1,6 +1,7 @@
 #include "face/fitting/AutoPlace.h"
 
 #include "face/fitting/LandmarkModel.h"
+#include "geometry/Angles.h"
 #include "geometry/Mesh.h"
 #include "images/Bitmap.h"
 
@@ -17,8 +18,6 @@
 #include <vector>
 
 namespace {
-
-constexpr double kPi = 3.14159265358979323846;
 
 // The generic head's eye centres (image left and right), the mean of each
 // eye line's ends, and its mouth corners, model frame.
@@ -283,29 +282,25 @@ double sampleBilinear(const cv::Mat& grey, double x, double y, bool& inside) {
     return top * (1 - fy) + bottom * fy;
 }
 
-// Each outline handle's factor: the strongest edge across its ray near the
-// default radius, a weak or absent edge keeping 1. Neighbouring factors are
-// then tied together with a median so one stray edge cannot pull a spike.
-void snapOutline(LandmarkState& marks, const cv::Mat& grey, const SheetPlacement& sheet) {
+// Where each of the 20 handle rays (from (cx, cy) along (ux, uy), image
+// pixels) crosses the strongest edge near its radius r0: the factor of r0,
+// within the limits, a weak or absent edge keeping 1. Neighbouring factors
+// are then tied together with a median so one stray edge cannot pull a
+// spike.
+void snapRays(const cv::Mat& grey, double cx, double cy, const double ux[kOutlineHandles],
+              const double uy[kOutlineHandles], const double r0s[kOutlineHandles], double out[kOutlineHandles]) {
     cv::Mat smooth;
     cv::GaussianBlur(grey, smooth, cv::Size(5, 5), 1.5);
-    const Alignment& a = marks.frontAlignment;
-    double cx, cy;
-    toImage({a.offsetX, a.offsetY}, sheet, cx, cy);
-    const double angle = a.angle * kPi / 180;
     double factor[kOutlineHandles];
     for (int i = 0; i < kOutlineHandles; ++i) {
         factor[i] = 1;
-        // View pixels have y down, so the handle angle turns the other way.
-        const double theta = 2 * kPi * i / kOutlineHandles - angle;
-        const double ux = std::cos(theta), uy = std::sin(theta);
-        const double r0 = sheet.size / 4.0 * marks.defaultRadius[i] * a.scale;
+        const double r0 = r0s[i];
         const double step = 2;
         double bestScore = 0, bestStrength = 0, bestR = r0;
-        for (double r = kMinOutlineFactor * r0; r <= kMaxOutlineFactor * r0; r += 1) {
+        for (double r = kMinOutlineFactor * r0; r0 > 0 && r <= kMaxOutlineFactor * r0; r += 1) {
             bool in1, in2;
-            const double inner = sampleBilinear(smooth, cx + ux * (r - step), cy + uy * (r - step), in1);
-            const double outer = sampleBilinear(smooth, cx + ux * (r + step), cy + uy * (r + step), in2);
+            const double inner = sampleBilinear(smooth, cx + ux[i] * (r - step), cy + uy[i] * (r - step), in1);
+            const double outer = sampleBilinear(smooth, cx + ux[i] * (r + step), cy + uy[i] * (r + step), in2);
             if (!in1 || !in2)
                 continue;
             const double strength = std::fabs(outer - inner);
@@ -323,8 +318,36 @@ void snapOutline(LandmarkState& marks, const cv::Mat& grey, const SheetPlacement
         double three[3] = {factor[(i + kOutlineHandles - 1) % kOutlineHandles], factor[i],
                            factor[(i + 1) % kOutlineHandles]};
         std::sort(three, three + 3);
-        marks.outlineFactor[i] = std::clamp(three[1], kMinOutlineFactor, kMaxOutlineFactor);
+        out[i] = std::clamp(three[1], kMinOutlineFactor, kMaxOutlineFactor);
     }
+}
+
+// The front outline handles snapped to the face's edges.
+void snapOutline(LandmarkState& marks, const cv::Mat& grey, const SheetPlacement& sheet) {
+    const Alignment& a = marks.frontAlignment;
+    double cx, cy;
+    toImage({a.offsetX, a.offsetY}, sheet, cx, cy);
+    const double angle = a.angle * kPi / 180;
+    double ux[kOutlineHandles], uy[kOutlineHandles], r0[kOutlineHandles];
+    for (int i = 0; i < kOutlineHandles; ++i) {
+        // View pixels have y down, so the handle angle turns the other way.
+        const double theta = 2 * kPi * i / kOutlineHandles - angle;
+        ux[i] = std::cos(theta);
+        uy[i] = std::sin(theta);
+        r0[i] = sheet.size / 4.0 * marks.defaultRadius[i] * a.scale;
+    }
+    snapRays(grey, cx, cy, ux, uy, r0, marks.outlineFactor);
+}
+
+// The side alignment the last side placement set, so that the outline step
+// knows whether the head still lies where the profile put it.
+struct SidePlacement {
+    bool made = false;
+    Alignment alignment;
+};
+SidePlacement& lastSidePlacement() {
+    static SidePlacement placement;
+    return placement;
 }
 
 bool believable(const Alignment& a) {
@@ -827,6 +850,7 @@ bool placeSide(LandmarkState& marks, const ProfileFinding& finding, const SideHe
     if (!believable(a))
         return false;
     marks.sideAlignment = a;
+    lastSidePlacement() = {true, a};
     return true;
 }
 
@@ -1037,4 +1061,48 @@ std::string describeFrontHandles(const LandmarkState& marks) {
         add(x, y, j == kEditableFeatures - 1);
     }
     return out;
+}
+
+bool snapSideOutline(LandmarkState& marks, const Bitmap& sheetImage) {
+    if (sheetImage.getWidth() < 24 || sheetImage.getHeight() < 24)
+        return false;
+    for (double g : marks.sideOutlineFactor)
+        if (g != 1)
+            return false;
+    const SheetPlacement sheet{0, 0, sheetImage.getWidth()};
+    const Alignment& a = marks.sideAlignment;
+    const Point& c = marks.sideCentre;
+    double cx, cy;
+    {
+        PhotoPoint centre;
+        a.toPhoto(c.x, c.y, centre.x, centre.y);
+        toImage(centre, sheet, cx, cy);
+    }
+    double ux[kOutlineHandles], uy[kOutlineHandles], r0[kOutlineHandles];
+    for (int i = 0; i < kOutlineHandles; ++i) {
+        PhotoPoint p;
+        a.toPhoto(marks.sideOutlinePoint[i].x, marks.sideOutlinePoint[i].y, p.x, p.y);
+        double px, py;
+        toImage(p, sheet, px, py);
+        r0[i] = std::hypot(px - cx, py - cy);
+        ux[i] = r0[i] > 0 ? (px - cx) / r0[i] : 1;
+        uy[i] = r0[i] > 0 ? (py - cy) / r0[i] : 0;
+    }
+    try {
+        snapRays(greyOf(sheetImage), cx, cy, ux, uy, r0, marks.sideOutlineFactor);
+    } catch (const cv::Exception& e) {
+        std::printf("Side outline snapping failed: %s\n", e.what());
+        for (double& g : marks.sideOutlineFactor)
+            g = 1;
+        return false;
+    }
+    return true;
+}
+
+bool snapPlacedSideOutline(LandmarkState& marks, const Bitmap& sheetImage) {
+    const SidePlacement& placed = lastSidePlacement();
+    const Alignment& a = marks.sideAlignment, &b = placed.alignment;
+    if (!placed.made || a.scale != b.scale || a.angle != b.angle || a.offsetX != b.offsetX || a.offsetY != b.offsetY)
+        return false;
+    return snapSideOutline(marks, sheetImage);
 }

@@ -110,6 +110,16 @@ SideHeadPoints sideHeadPoints(const Mesh& head);
 // The side placement lays the generic head's eye and chin on the profile.
 bool placeSide(LandmarkState& marks, const ProfileFinding& finding, const SideHeadPoints& head);
 
+// Snaps the side outline handles to the head's edge in sheetImage (the whole
+// square side sheet as shown) along each handle's ray from the side centre,
+// within 0.8 to 1.25 of where they lie. Needs the outline points and centre
+// (computeSideOutline). False, the factors untouched, when one was moved
+// already or the image is empty.
+bool snapSideOutline(LandmarkState& marks, const Bitmap& sheetImage);
+// The same, only while the side alignment is still the one the last side
+// placement set (a profile was found and nobody moved the head since).
+bool snapPlacedSideOutline(LandmarkState& marks, const Bitmap& sheetImage);
+
 // Where a placement puts the marked points on its photo (photo frame): the
 // eye centres, mouth corners, chin and top of the head. On a side photo
 // only the visible eye and mouth corner count; they are given as eyeLeft

@@ -1,5 +1,6 @@
 #include "face/wizard/FitSteps.h"
 
+#include "face/fitting/AutoPlace.h"
 #include "face/fitting/HeadFit.h"
 #include "face/fitting/LandmarkEdits.h"
 #include "face/fitting/Landmarks.h"
@@ -70,6 +71,11 @@ void fitSideAndOutline() {
     FaceState& st = faceState();
     sideFit(st.headFit, st.landmarks);
     computeSideOutline(st.landmarks, st.headFit.workingHead);
+    // Where the side placement found the profile, the outline handles start
+    // on the head's edge.
+    const Bitmap* side = imageStore().find("image_side.bmp");
+    if (side && snapPlacedSideOutline(st.landmarks, *side))
+        sideFit(st.headFit, st.landmarks);
 }
 
 void fitSide() {

@@ -12,6 +12,7 @@
 #include "face/fitting/LandmarkModel.h"
 #include "face/wizard/FitSteps.h"
 #include "face/photos/PhotoPrep.h"
+#include "geometry/Angles.h"
 
 
 #include <chrono>
@@ -21,8 +22,6 @@
 #include <vector>
 
 namespace {
-
-constexpr double kPi = 3.14159265358979323846;
 
 // A marked point of a width x height photo on the photo sheet (photo frame).
 PhotoPoint onSheet(const MarkedPoint& p, int width, int height) {
@@ -488,6 +487,54 @@ TEST(AutoPlacement, LandmarksBecomeAlignmentsLinesAndOutline) {
         const PlacedLandmarks at = frontLandmarks(marks);
         EXPECT_NEAR(at.chin.x, points[8].x, 1e-9);
         EXPECT_NEAR(at.chin.y, points[8].y, 1e-9);
+    }
+}
+
+// The side outline handles snap to the head's edge on their rays: a dark
+// round head of known radius on a light sheet, handles laid on a circle
+// about its centre. An edge beyond the limits, or a handle already moved,
+// leaves the factors alone.
+TEST(AutoPlacement, SideOutlineSnapsToTheHeadsEdgeWithinLimits) {
+    constexpr double kHandleRadius = 0.4;  // photo frame, 102.4 sheet pixels
+    struct Case {
+        const char* what;
+        double headRadius;  // in handle radii
+        bool moved;         // one handle dragged before
+        double expected;    // every factor
+        bool snapped;
+    };
+    const Case cases[] = {
+        {"head a tenth wider", 1.1, false, 1.1, true},
+        {"head a tenth narrower", 0.9, false, 0.9, true},
+        {"head edge beyond the limit", 1.6, false, 1.0, true},
+        {"a handle moved by hand", 1.1, true, 1.0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bitmap sheet(512, 512);
+        const double r = c.headRadius * kHandleRadius * 256;
+        for (int y = 0; y < 512; ++y)
+            for (int x = 0; x < 512; ++x) {
+                const bool head = std::hypot(x + 0.5 - 256, y + 0.5 - 256) < r;
+                sheet.setPixel(x, y, head ? 60 : 220, head ? 50 : 215, head ? 40 : 210);
+            }
+        LandmarkState marks;
+        marks.sideAlignment = Alignment{1, 0, 0, 0};
+        marks.sideCentre = Point();
+        for (int i = 0; i < kOutlineHandles; ++i) {
+            const double theta = 2 * kPi * i / kOutlineHandles;
+            marks.sideOutlinePoint[i] = Point(float(kHandleRadius * std::cos(theta)), float(kHandleRadius * std::sin(theta)), 0);
+        }
+        if (c.moved)
+            marks.sideOutlineFactor[3] = 1.1;
+        EXPECT_EQ(snapSideOutline(marks, sheet), c.snapped);
+        for (int i = 0; i < kOutlineHandles; ++i) {
+            SCOPED_TRACE(i);
+            if (c.moved)
+                EXPECT_EQ(marks.sideOutlineFactor[i], i == 3 ? 1.1 : 1.0);
+            else
+                EXPECT_NEAR(marks.sideOutlineFactor[i], c.expected, 0.02);
+        }
     }
 }
 
