@@ -11,6 +11,8 @@
 #include "face/wizard/FaceCreator.h"
 #include "face/wizard/FaceEdits.h"
 #include "face/wizard/FaceUndo.h"
+#include "widgets/KeyDispatch.h"
+#include "widgets/SDialog.h"
 #include "widgets/SSlider.h"
 
 #include <cmath>
@@ -282,6 +284,24 @@ TEST_F(FaceUndo, APlacementThatLandsLaterIsNotTakenBack) {
     EXPECT_EQ(frontAlignment(st), placed);
 }
 
+TEST_F(FaceUndo, AtTheFinalViewAnEarlierEditIsUndoneIntoANewTexture) {
+    FaceState& st = faceState();
+    goTo(kStepEars);
+    const Values placed = earPlacement(st);
+    moveBox();
+    goTo(kStepFinalView);
+    const std::vector<Point> withEdit = st.headFit.workingHead.vertices;
+    ASSERT_TRUE(undoFaceEdit());
+    EXPECT_EQ(st.step, kStepFinalView);
+    EXPECT_EQ(st.boundImage, "step50.bmp");
+    EXPECT_EQ(earPlacement(st), placed);
+    // The head of the final view wears the ears where they were.
+    EXPECT_NE(st.headFit.workingHead.vertices, withEdit);
+    EXPECT_EQ(st.headFit.workingHead.vertices.size(), withEdit.size());
+    ASSERT_TRUE(redoFaceEdit());
+    EXPECT_EQ(st.headFit.workingHead.vertices, withEdit);
+}
+
 TEST_F(FaceUndo, NothingStepsDuringASlideOrADrag) {
     FaceState& st = faceState();
     goTo(kStepFrontOutline);
@@ -293,6 +313,35 @@ TEST_F(FaceUndo, NothingStepsDuringASlideOrADrag) {
     EXPECT_FALSE(undoFaceEdit());
     st.dragging = false;
     EXPECT_TRUE(undoFaceEdit());
+}
+
+using FaceUndoKeys = FaceCreatorWidgetTest;
+
+// The keys reach the creator's undo and redo, and its sliders show what
+// they restore; a dialog in front keeps them.
+TEST_F(FaceUndoKeys, ControlZAndControlYStepTheSlidersBackAndForth) {
+    FaceState& st = faceState();
+    st.step = kStepFinalView;
+    paint();
+    SSlider& contrast = *creator->contrastSlider;
+    faceCreatorSliderHandler(&contrast, 1, 0.25);
+    faceCreatorSliderHandler(&contrast, 2, 0.5);
+    contrast.setValue(0.5);
+    ASSERT_EQ(st.adjust.contrast, 0.5);
+
+    ASSERT_TRUE(pressKey(kKeyUndo));
+    EXPECT_EQ(st.adjust.contrast, 0);
+    EXPECT_NEAR(contrast.getValue(), 0, 1e-9);
+    EXPECT_FALSE(pressKey(kKeyUndo));
+    ASSERT_TRUE(pressKey(kKeyRedo));
+    EXPECT_EQ(st.adjust.contrast, 0.5);
+    EXPECT_NEAR(contrast.getValue(), 0.5, 1e-9);
+
+    SDialog dialog;
+    modalGroup()->add(&dialog);
+    dialog.opacity = 1;
+    EXPECT_FALSE(pressKey(kKeyUndo));
+    EXPECT_EQ(st.adjust.contrast, 0.5);
 }
 
 }  // namespace
