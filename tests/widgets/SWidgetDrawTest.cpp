@@ -200,6 +200,7 @@ TEST(DrawScaled, LayoutInUnitsFillsTheDeviceBuffer) {
         w.setWidth(20);
         w.setHeight(20);
         topGroup()->add(&w);
+        glViewport(0, 0, 1, 1);  // whatever a view drawn before left behind
         drawAll();
 
         int viewport[4];
