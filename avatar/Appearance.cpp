@@ -1,6 +1,7 @@
 #include "avatar/Appearance.h"
 
 #include "avatar/AvatarState.h"
+#include "geometry/Angles.h"
 #include "geometry/Mesh.h"
 #include "images/Bitmap.h"
 
@@ -8,8 +9,6 @@
 #include <cmath>
 
 namespace {
-
-constexpr double kPi = 3.14159265358979323846;
 
 bool isNearBlack(const unsigned char* p, int threshold) {
     return p[0] <= threshold && p[1] <= threshold && p[2] <= threshold;

@@ -6,6 +6,8 @@
 #include <cmath>
 
 constexpr double kPi = 3.14159265358979323846;
+// The same pi for maths done in float, rounded once.
+constexpr float kPiFloat = static_cast<float>(kPi);
 
 constexpr double degreesToRadians(double degrees) { return degrees * kPi / 180.0; }
 

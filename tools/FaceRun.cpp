@@ -5,6 +5,7 @@
 #include "face/fitting/HeadFit.h"
 #include "face/wizard/ImageStore.h"
 #include "face/photos/PhotoTexture.h"
+#include "geometry/Angles.h"
 #include "tools/SyntheticHead.h"
 #include "widgets/Skins.h"
 
@@ -12,8 +13,6 @@
 
 namespace synthetic {
 namespace {
-
-constexpr double kPi = 3.14159265358979323846;
 
 // Distance from the origin to the generic head's outline (the default
 // outline polygon) along the direction phi, clockwise from +x.

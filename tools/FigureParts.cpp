@@ -1,5 +1,6 @@
 #include "tools/FigureParts.h"
 
+#include "geometry/Angles.h"
 #include "images/Bitmap.h"
 #include "tools/Canvas.h"
 #include "tools/HeadModel.h"
@@ -10,8 +11,6 @@
 namespace parts {
 
 namespace {
-
-constexpr float kPi = 3.14159265358979f;
 
 struct Ring {
     float cx, cy, cz, rx, rz, n;
@@ -32,7 +31,7 @@ void loft(MeshBuilder& m, const std::vector<Ring>& rings, int cols, UvRect uv, b
     int rows = int(rings.size()) - 1;
     int base = m.grid(rows, cols, false, [&](int i, int j, MeshBuilder::V& v) {
         const Ring& r = rings[i];
-        float t = -kPi + 2 * kPi * j / cols;
+        float t = -kPiFloat + 2 * kPiFloat * j / cols;
         float e = 2 / r.n;
         v.x = r.cx + r.rx * signedPow(std::sin(t), e);
         v.y = r.cy;
@@ -89,7 +88,7 @@ void tube(MeshBuilder& m, const std::vector<PathPoint>& path, int cols, UvRect u
     int base = m.grid(rows, cols, false, [&](int i, int j, MeshBuilder::V& v) {
         float e1[3], e2[3];
         frame(i, e1, e2);
-        float phi = 2 * kPi * j / cols;
+        float phi = 2 * kPiFloat * j / cols;
         const PathPoint& p = path[i];
         float c = std::cos(phi), s = std::sin(phi);
         v.x = p.x + p.r * (c * e1[0] + s * e2[0]);
@@ -112,7 +111,7 @@ void ellipsoid(MeshBuilder& m, float cx, float cy, float cz, float rx, float ry,
                UvRect uv, float flatBottom = -1.0f) {
     std::vector<Ring> rings;
     for (int i = 1; i < rowsN; ++i) {
-        float a = kPi * i / rowsN;
+        float a = kPiFloat * i / rowsN;
         float y = std::cos(a);
         if (flatBottom > -1.0f && y < flatBottom)
             y = flatBottom;
@@ -402,7 +401,7 @@ float hairline(float theta, int style) {
         return front - 0.04f - (a - 0.55f) / 0.75f * 0.1f;
     if (a < 1.95f)
         return 0.16f;  // above the ear
-    return 0.16f - (a - 1.95f) / (kPi - 1.95f) * 0.3f;  // down to the nape
+    return 0.16f - (a - 1.95f) / (kPiFloat - 1.95f) * 0.3f;  // down to the nape
 }
 
 const head::P3 kSkullCentre = {0.0f, 0.08f, -0.03f};
@@ -424,7 +423,7 @@ MeshBuilder hairShell(int style) {
     std::vector<std::vector<head::P3>> outer(rows + 1, std::vector<head::P3>(cols + 1));
     std::vector<std::vector<head::P3>> inner(rows + 1, std::vector<head::P3>(cols + 1));
     for (int j = 0; j <= cols; ++j) {
-        float theta = -kPi + 2 * kPi * j / cols;
+        float theta = -kPiFloat + 2 * kPiFloat * j / cols;
         float yEnd = hairline(theta, style);
         float longEnd = -0.56f;
         float h = hang(theta);
@@ -553,7 +552,7 @@ MeshBuilder buildAccessory(int n) {
             float sx = side ? 1.0f : -1.0f;
             std::vector<PathPoint> rim;
             for (int i = 0; i <= 28; ++i) {
-                float a = 2 * kPi * i / 28;
+                float a = 2 * kPiFloat * i / 28;
                 float z = frontZ - 0.012f * std::fabs(std::cos(a)) * (std::cos(a) * sx > 0 ? 1.0f : 0.0f);
                 rim.push_back({sx * eyeX + 0.062f * std::cos(a), eyeY + 0.044f * std::sin(a), z, 0.008f});
             }
@@ -562,7 +561,7 @@ MeshBuilder buildAccessory(int n) {
             int c = m.add(sx * eyeX, eyeY, frontZ - 0.002f, 0.5f, 0.75f);
             int first = int(m.vertices.size());
             for (int i = 0; i < 28; ++i) {
-                float a = 2 * kPi * i / 28;
+                float a = 2 * kPiFloat * i / 28;
                 m.add(sx * eyeX + 0.058f * std::cos(a), eyeY + 0.04f * std::sin(a), frontZ - 0.004f, 0.5f, 0.75f);
             }
             for (int i = 0; i < 28; ++i)
@@ -741,7 +740,7 @@ void atlasPosition(float x, float y, float z, float ymin, float ymax, float& u, 
     float cl = std::cos(lat);
     if (cl != 0)
         mu = std::acos(std::max(-1.0f, std::min(1.0f, z / (l * cl))));
-    float X = mu / kPi;
+    float X = mu / kPiFloat;
     if (x < 0)
         X = -X;
     float Y = ymax == ymin ? -1 : -1 + 2 * (y - 0.001f - ymin) / (ymax - ymin);
@@ -810,7 +809,7 @@ void paintFaceAtlas(Bitmap& out) {
     for (int row = 0; row < size; ++row)
         for (int col = 0; col < size; ++col) {
             float X = 2 * (col + 0.5f) / size - 1, Y = 1 - 2 * (row + 0.5f) / size;
-            float mu = X * kPi;
+            float mu = X * kPiFloat;
             float y = ymin + (Y + 1) / 2 * (ymax - ymin);
             head::P3 p = head::surfacePoint(std::max(-0.49f, std::min(0.5f, y)), mu);
             float x = p.x;

@@ -1,13 +1,13 @@
 #include "tools/HeadModel.h"
 
+#include "geometry/Angles.h"
+
 #include <algorithm>
 #include <cmath>
 
 namespace head {
 
 namespace {
-
-constexpr float kPi = 3.14159265358979f;
 
 // Linear interpolation in a table of (y, value) rows sorted by falling y.
 float interpolate(const float (*table)[2], int n, float y) {
@@ -161,7 +161,7 @@ std::vector<float> sliceHeights() {
 // Azimuths with more columns on the face than at the back.
 float azimuth(int j, int n) {
     float t = float(j) / n;
-    return 2 * kPi * t - 0.36f * std::sin(2 * kPi * t);
+    return 2 * kPiFloat * t - 0.36f * std::sin(2 * kPiFloat * t);
 }
 
 }  // namespace
@@ -212,7 +212,7 @@ MeshBuilder buildRightEar() {
     };
     auto rootX = [&](float y, float z) {
         // The head's side at this point, a little inside.
-        P3 side = surfacePoint(y, kPi / 2 + (z - cz) * 1.2f);
+        P3 side = surfacePoint(y, kPiFloat / 2 + (z - cz) * 1.2f);
         return side.x - 0.012f;
     };
     // Tilt: the back edge stands further out than the front edge.
@@ -237,7 +237,7 @@ MeshBuilder buildRightEar() {
     for (int i = 1; i <= rings; ++i) {
         float rho = float(i) / rings;
         for (int j = 0; j < cols; ++j) {
-            float psi = 2 * kPi * j / cols;
+            float psi = 2 * kPiFloat * j / cols;
             float ry, rz;
             outline(psi, ry, rz);
             float y = cy - 0.01f * (1 - rho) + rho * ry * std::sin(psi);
@@ -262,7 +262,7 @@ MeshBuilder buildRightEar() {
     for (const auto& step : backSteps) {
         int ring = int(m.vertices.size());
         for (int j = 0; j < cols; ++j) {
-            float psi = 2 * kPi * j / cols;
+            float psi = 2 * kPiFloat * j / cols;
             float ry, rz;
             outline(psi, ry, rz);
             float y = cy + step[0] * ry * std::sin(psi);

@@ -1,13 +1,13 @@
 #include "tools/SkinStyle.h"
 
+#include "geometry/Angles.h"
+
 #include <algorithm>
 #include <cmath>
 
 namespace style {
 
 namespace {
-
-constexpr float kPi = 3.14159265358979f;
 
 std::vector<Vec2> arcPoints(float cx, float cy, float r, float a0, float a1, int steps) {
     std::vector<Vec2> p;
@@ -213,7 +213,7 @@ void iconSideView(Mask& m, float cx, float cy, float s) {
     for (const Vec2& v : kProfile)
         p.push_back({cx - 0.08f * s + v.x * 0.8f * s, cy + v.y * 0.8f * s});
     m.polygon(p);
-    std::vector<Vec2> arc = arcPoints(cx, cy, 0.5f * s, kPi * 0.15f, kPi * 0.85f, 16);
+    std::vector<Vec2> arc = arcPoints(cx, cy, 0.5f * s, kPiFloat * 0.15f, kPiFloat * 0.85f, 16);
     m.polyline(arc, 0.05f * s);
     arrowHead(m, arc.back().x, arc.back().y, -0.6f, -1.0f, 0.14f * s);
 }
@@ -224,7 +224,7 @@ void iconFace(Mask& m, float cx, float cy, float s) {
     Mask holes(m.width(), m.height());
     holes.circle(cx - 0.14f * s, cy - 0.06f * s, 0.06f * s);
     holes.circle(cx + 0.14f * s, cy - 0.06f * s, 0.06f * s);
-    holes.polyline(arcPoints(cx, cy + 0.06f * s, 0.18f * s, kPi * 0.2f, kPi * 0.8f, 10), 0.035f * s);
+    holes.polyline(arcPoints(cx, cy + 0.06f * s, 0.18f * s, kPiFloat * 0.2f, kPiFloat * 0.8f, 10), 0.035f * s);
     face.subtract(holes);
     m.unite(face);
 }
@@ -256,7 +256,7 @@ void iconHair(Mask& m, float cx, float cy, float s) {
 void iconGlasses(Mask& m, float cx, float cy, float s) {
     m.ring(cx - 0.24f * s, cy + 0.04f * s, 0.17f * s, 0.08f * s);
     m.ring(cx + 0.24f * s, cy + 0.04f * s, 0.17f * s, 0.08f * s);
-    m.polyline(arcPoints(cx, cy + 0.02f * s, 0.08f * s, kPi * 1.15f, kPi * 1.85f, 6), 0.04f * s);
+    m.polyline(arcPoints(cx, cy + 0.02f * s, 0.08f * s, kPiFloat * 1.15f, kPiFloat * 1.85f, 6), 0.04f * s);
     m.capsule(cx - 0.41f * s, cy, cx - 0.5f * s, cy - 0.1f * s, 0.04f * s);
     m.capsule(cx + 0.41f * s, cy, cx + 0.5f * s, cy - 0.1f * s, 0.04f * s);
 }
@@ -302,7 +302,7 @@ void iconMove(Mask& m, float cx, float cy, float s) {
 }
 
 void iconRotate(Mask& m, float cx, float cy, float s) {
-    std::vector<Vec2> arc = arcPoints(cx, cy, 0.3f * s, kPi * -0.1f, kPi * 1.35f, 20);
+    std::vector<Vec2> arc = arcPoints(cx, cy, 0.3f * s, kPiFloat * -0.1f, kPiFloat * 1.35f, 20);
     m.polyline(arc, 0.07f * s);
     arrowHead(m, arc.back().x, arc.back().y, 0.9f, -0.45f, 0.2f * s);
 }
@@ -311,7 +311,7 @@ void iconShop(Mask& m, float cx, float cy, float s) {
     Mask bag(m.width(), m.height());
     bag.roundRect(cx - 0.4f * s, cy - 0.18f * s, cx + 0.4f * s, cy + 0.46f * s, 0.08f * s);
     m.unite(bag);
-    m.polyline(arcPoints(cx, cy - 0.18f * s, 0.2f * s, kPi, 2 * kPi, 12), 0.06f * s);
+    m.polyline(arcPoints(cx, cy - 0.18f * s, 0.2f * s, kPiFloat, 2 * kPiFloat, 12), 0.06f * s);
 }
 
 void iconUpload(Mask& m, float cx, float cy, float s) {

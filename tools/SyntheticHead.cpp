@@ -1,5 +1,7 @@
 #include "tools/SyntheticHead.h"
 
+#include "geometry/Angles.h"
+
 #include <GL/gl.h>
 
 #include <algorithm>
@@ -10,7 +12,6 @@
 namespace synthetic {
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr double kTop = 0.49;      // crown
 constexpr double kChin = -0.33;    // lowest point of the head part
 constexpr double kBottom = -0.75;  // open end of the neck, below the photos

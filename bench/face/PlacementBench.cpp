@@ -15,6 +15,7 @@
 #include "face/fitting/AutoPlace.h"
 #include "face/fitting/LandmarkModel.h"
 #include "face/fitting/HeadFit.h"
+#include "geometry/Angles.h"
 #include "images/Bitmap.h"
 #include "images/PhotoFile.h"
 #include "tests/support/FaceMarks.h"
@@ -36,7 +37,6 @@ namespace {
 
 constexpr int kSheet = 512;
 constexpr int kRuns = 5;
-constexpr double kPi = 3.14159265358979323846;
 
 // The marks moved with a crop and onto the sheet, in the photo frame.
 struct SheetMarks {

@@ -1,5 +1,7 @@
 #include "face/texture/AtlasComposition.h"
 
+#include "geometry/Angles.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -8,7 +10,6 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr int kBlurRadius = 5;  // an 11 x 11 square
 constexpr int kBlurArea = (2 * kBlurRadius + 1) * (2 * kBlurRadius + 1);
 

@@ -11,6 +11,7 @@
 #include "face/wizard/FaceState.h"
 #include "face/wizard/FaceSteps.h"
 #include "face/wizard/ImageStore.h"
+#include "geometry/Angles.h"
 #include "images/Bitmap.h"
 #include "widgets/SWidgets.h"
 #include "widgets/Skins.h"
@@ -38,7 +39,6 @@ inline Bitmap solidImage(int w, int h, unsigned char r, unsigned char g, unsigne
 // project it onto a photo spanning -0.5..0.5, along z (front) or along x
 // (side).
 inline Mesh photoSphere(bool sideCoordinates) {
-    constexpr double kPi = 3.14159265358979323846;
     Mesh m;
     const int rings = 24, segments = 48;
     for (int i = 0; i <= rings; ++i) {

@@ -23,6 +23,7 @@
 #include "GuiSession.h"
 #include "RunProgram.h"
 
+#include "geometry/Angles.h"
 #include "images/Bitmap.h"
 
 #include <gtest/gtest.h>
@@ -40,8 +41,6 @@
 #include <vector>
 
 namespace {
-
-constexpr double kPi = 3.141592653589793;
 
 // The front photo fetch_photos.sh gives is jesper_2.jpg, 800 x 532.
 constexpr int kPhotoWidth = 800, kPhotoHeight = 532;
@@ -90,14 +89,14 @@ struct Box {
     double turn = 0;
 
     bool contains(Point2 p) const {
-        const double a = turn * kPi / 180, dx = p.x - centre.x, dy = p.y - centre.y;
-        const double u = dx * std::cos(a) + dy * std::sin(a), v = -dx * std::sin(a) + dy * std::cos(a);
+        double u, v;
+        turnDegrees(-turn, p.x - centre.x, p.y - centre.y, u, v);
         return std::fabs(u) < half && std::fabs(v) < half;
     }
     Point2 corner(double sx, double sy, double distance) const {
-        const double a = turn * kPi / 180;
-        return {centre.x + distance * (sx * std::cos(a) - sy * std::sin(a)),
-                centre.y + distance * (sx * std::sin(a) + sy * std::cos(a))};
+        double tx, ty;
+        turnDegrees(turn, sx, sy, tx, ty);
+        return {centre.x + distance * tx, centre.y + distance * ty};
     }
 };
 
