@@ -19,6 +19,7 @@
 #include "upload/UploadDialog1.h"
 #include "upload/UploadDialog2.h"
 #include "viewer/Viewer.h"
+#include "widgets/Buttons.h"
 #include "widgets/Effects.h"
 #include "widgets/SDialog.h"
 #include "widgets/SMenu.h"
@@ -92,11 +93,10 @@ void saveFigureButtonPressed(SWidget*, int) {
     openSaveFigureDialog(a.bodyPresent && a.zeroBody);
 }
 
+// A new skinned button named after its skin.
 SWidget* makeButton(const char* skin, SCallback callback) {
-    SWidget* w = makeImage(skin);
-    deriveStateBitmaps(w);
-    if (callback)
-        w->callbacks.push_back(callback);
+    SWidget* w = new SWidget();
+    ::makeButton(*w, skin, skin, callback);
     return w;
 }
 

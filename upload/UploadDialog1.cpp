@@ -4,6 +4,7 @@
 #include "shell/DesktopServices.h"
 #include "upload/DialogFrame.h"
 #include "upload/OrderUpload.h"
+#include "widgets/Buttons.h"
 #include "widgets/Effects.h"
 #include "widgets/KeyDispatch.h"
 #include "widgets/SWidgets.h"
@@ -28,15 +29,6 @@ constexpr SizeChoice kSizes[4] = {
 
 constexpr int kArrowCursor = 1;
 
-void makeButton(SWidget& button, const char* buttonName, const char* skin) {
-    button.name = buttonName;
-    button.normalBitmap = loadNamedBitmap(skin);
-    // Derived images show the pressed state and, for the order button, that
-    // it cannot be used while an earlier order still runs.
-    deriveStateBitmaps(&button);
-    button.fitBitmap();
-}
-
 void closeClicked(SWidget* button, int) {
     addAnimator(button->parent, fadeOut, true);
     setCursorShape(kArrowCursor);
@@ -57,6 +49,8 @@ UploadDialog1::UploadDialog1() {
     background.normalBitmap = loadNamedBitmap("upload_dialog_1");
     background.isSensible = false;
     background.fitBitmap();
+    // The order button's derived disabled look shows that it cannot be used
+    // while an earlier order still runs.
     makeButton(closeButton, "close", "close");
     makeButton(uploadButton, "uploadButton", "upload_button");
     closeButton.callbacks.push_back(closeClicked);

@@ -4,6 +4,7 @@
 #include "shell/DesktopServices.h"
 #include "upload/DialogFrame.h"
 #include "upload/OrderUpload.h"
+#include "widgets/Buttons.h"
 #include "widgets/Clock.h"
 #include "widgets/Effects.h"
 #include "widgets/KeyDispatch.h"
@@ -22,13 +23,6 @@ constexpr int kBarLow = 5;
 constexpr int kBarHigh = 195;
 constexpr int kTitleLeft = 24;
 constexpr int kTitleTop = 14;
-
-void makeButton(SWidget& button, const char* buttonName, const char* skin) {
-    button.name = buttonName;
-    button.normalBitmap = loadNamedBitmap(skin);
-    deriveStateBitmaps(&button);
-    button.fitBitmap();
-}
 
 void makeImage(SWidget& image, const char* skin) {
     image.normalBitmap = loadNamedBitmap(skin);

@@ -1,6 +1,7 @@
 #include "widgets/SDialog.h"
 
 #include "images/Bitmap.h"
+#include "widgets/Buttons.h"
 #include "widgets/Effects.h"
 #include "widgets/KeyDispatch.h"
 #include "widgets/SWidgets.h"
@@ -10,12 +11,6 @@ namespace {
 
 constexpr int kContentLimit = 320;
 constexpr double kContentShrink = 0.8;
-
-void makeButton(SWidget& button, const char* buttonName, const char* skin) {
-    button.name = buttonName;
-    button.normalBitmap = loadNamedBitmap(skin);
-    deriveStateBitmaps(&button);
-}
 
 }  // namespace
 
