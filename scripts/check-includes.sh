@@ -10,11 +10,15 @@
 #                 count as one node;
 #   FROM!TO       no file under FROM may include a file under TO, as in
 #                 'viewer!face'.
-# Without arguments every check this project keeps is run. Exits 1 and
-# prints each cycle or forbidden include when a check fails.
+# An include names a file from the top of the tree; one that only exists
+# next to the including file counts as that file.
+# Without arguments every check this project keeps is run: no knot inside
+# avatar/, face/ or manipulators/, and neither the viewer nor the
+# manipulators use face/. Exits 1 and prints each cycle or forbidden include
+# when a check fails.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-if [ $# -eq 0 ]; then set -- avatar face 'viewer!face'; fi
+if [ $# -eq 0 ]; then set -- avatar face manipulators 'viewer!face' 'manipulators!face'; fi
 
 python3 - "$top" "$@" <<'EOF'
 import os
@@ -38,11 +42,17 @@ def sources(folder):
 
 
 def includes(path):
+    """The files path includes, as paths relative to the top."""
     with open(os.path.join(top, path), encoding="utf-8", errors="replace") as f:
         for line in f:
             m = include.match(line)
-            if m:
-                yield m.group(1)
+            if not m:
+                continue
+            name = m.group(1)
+            beside = os.path.normpath(os.path.join(os.path.dirname(path), name))
+            if not os.path.isfile(os.path.join(top, name)) and os.path.isfile(os.path.join(top, beside)):
+                name = beside
+            yield name
 
 
 def node(path):

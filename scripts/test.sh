@@ -8,9 +8,9 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/install-deps.sh"
 
-# The include graph first: a knot between the files of avatar/ or face/, or
-# the viewer using face/, fails fast.
-"$top/scripts/check-includes.sh" avatar face 'viewer!face'
+# The include graph first: a knot between the files of avatar/, face/ or
+# manipulators/, or the viewer or the manipulators using face/, fails fast.
+"$top/scripts/check-includes.sh"
 
 # GTK and Mesa keep process-lifetime allocations that LeakSanitizer would
 # report at exit; memory errors and undefined behaviour still stop a test.
