@@ -96,9 +96,11 @@ bool FaceManipulator::animate(SCore* box) {
 void FaceManipulator::earsRatioChanged(SSlider* slider, int code, double) {
     if (!slider->parent)
         return;
-    // Code 4 is the box showing a ratio set elsewhere (an undo), not the user.
-    if (code != 4)
-        beginFaceEdit();
+    // Code 4 is the box showing the ratio of the ear placement (synchronise):
+    // writing it back would only round the placement a hair off.
+    if (code == 4)
+        return;
+    beginFaceEdit();
     apply(static_cast<FaceManipulator*>(slider->parent)->manipulator);
 }
 

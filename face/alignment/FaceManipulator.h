@@ -35,8 +35,9 @@ public:
     // placement of the current step and refits. The manipulator's change
     // callback begins an edit of the undo history (FaceEdits.h) first.
     static void apply(Manipulator2D* manipulator);
-    // The ears-ratio slider's callback: apply, whatever the code; a change
-    // by the user (not code 4, a value shown) begins an edit first.
+    // The ears-ratio slider's callback: a change by the user begins an edit
+    // and applies; code 4 (the slider made to show the placement's ratio)
+    // does nothing.
     static void earsRatioChanged(SSlider* slider, int code, double value);
     // The animator: synchronise(true), and keep running.
     static bool animate(SCore* box);

@@ -46,7 +46,20 @@ void EditHistory::absorb(const Values& now) {
         for (Values& snapshot : snapshots)
             snapshot[i] = now[i];
     }
-    // Merge steps that became empty, keeping the current snapshot current.
+    mergeRepeats();
+}
+
+void EditHistory::replaceCurrent(const Values& now) {
+    if (now.size() != current().size()) {
+        reset(now);
+        return;
+    }
+    snapshots[position] = now;
+    mergeRepeats();
+}
+
+// Merges steps that became empty, keeping the current snapshot current.
+void EditHistory::mergeRepeats() {
     std::vector<Values> kept;
     std::size_t keptPosition = 0;
     for (std::size_t i = 0; i < snapshots.size(); ++i) {

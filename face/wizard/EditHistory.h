@@ -38,11 +38,19 @@ public:
     // started with a list of another length, starts again from now.
     void absorb(const Values& now);
 
+    // The current snapshot as the step shows it once restored: values that
+    // are made again from the edited ones (and may differ from the stored
+    // ones) replace them there alone, so they reach no other snapshot.
+    // A snapshot left equal to a neighbour is merged with it.
+    void replaceCurrent(const Values& now);
+
     const Values& current() const { return snapshots[position]; }
     std::size_t undoSteps() const { return position; }
     std::size_t redoSteps() const { return snapshots.size() - 1 - position; }
 
 private:
+    void mergeRepeats();
+
     std::size_t limit;
     std::vector<Values> snapshots;
     std::size_t position = 0;

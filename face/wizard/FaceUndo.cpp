@@ -46,6 +46,9 @@ void restore(const EditHistory::Values& values) {
             fitFrontFeatures();
         enterStep(step);
     }
+    // The refit made the derived values (the lines the outline moves) again
+    // for this snapshot; they belong to it alone.
+    st.history.replaceCurrent(packFaceEdits(st));
     st.redrawRequest = true;
 }
 

@@ -116,4 +116,24 @@ TEST(EditHistory, AbsorbingKeepsTheStepsItDoesNotEmpty) {
     EXPECT_EQ(out, (Values{0, 7}));
 }
 
+TEST(EditHistory, ARestoredSnapshotsRemadeValuesStayItsOwn) {
+    EditHistory h;
+    h.reset({1, 10});
+    h.record({2, 20});
+    h.record({3, 30});
+    Values out;
+    ASSERT_TRUE(h.undo(out));
+    h.replaceCurrent({2, 21});  // the second value is derived, made again
+    EXPECT_EQ(h.current(), (Values{2, 21}));
+    ASSERT_TRUE(h.redo(out));
+    EXPECT_EQ(out, (Values{3, 30}));
+    ASSERT_TRUE(h.undo(out));
+    ASSERT_TRUE(h.undo(out));
+    EXPECT_EQ(out, (Values{1, 10}));
+    // Made equal to its neighbour, it is merged with it.
+    h.replaceCurrent({2, 21});
+    EXPECT_EQ(h.undoSteps(), 0u);
+    EXPECT_EQ(h.redoSteps(), 1u);
+}
+
 }  // namespace

@@ -245,6 +245,32 @@ TEST_F(FaceUndo, SlidersStepBackOneReleaseAtATime) {
     EXPECT_EQ(st.adjust.flashReduction, 0.6);
 }
 
+TEST_F(FaceUndo, AFeatureEditOutlivesUndoingTheOutlineItWasMadeOn) {
+    FaceState& st = faceState();
+    goTo(kStepFrontOutline);
+    // Every handle, so that the outline moves every line's ends.
+    for (int handle = 0; handle < kOutlineHandles; ++handle) {
+        double x, y;
+        frontHandlePosition(st.landmarks, handle, st.view.width, st.view.height, x, y);
+        dragInPhotoView(x, y, x < 256 ? -40 : 40, y < 256 ? -40 : 40);
+    }
+    const Values outline = frontFactors(st);
+    goTo(kStepFrontFeatures);
+    const Values refreshed = featureEnds(st);
+    dragFeatureEnd();
+    const Values edited = featureEnds(st);
+    ASSERT_EQ(st.history.undoSteps(), std::size_t(kOutlineHandles + 1));
+    for (int i = 0; i <= kOutlineHandles; ++i)
+        ASSERT_TRUE(undoFaceEdit());
+    EXPECT_EQ(frontFactors(st), Values(kOutlineHandles, 1.0));
+    // The outline moved the lines: the refit put them back.
+    ASSERT_NE(featureEnds(st), refreshed);
+    for (int i = 0; i <= kOutlineHandles; ++i)
+        ASSERT_TRUE(redoFaceEdit());
+    EXPECT_EQ(frontFactors(st), outline);
+    EXPECT_EQ(featureEnds(st), edited);
+}
+
 TEST_F(FaceUndo, PageMovesAreNoStepsAndALaunchEmptiesTheHistory) {
     FaceState& st = faceState();
     goTo(kStepFrontOutline);
