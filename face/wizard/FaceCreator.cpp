@@ -390,7 +390,7 @@ void sayIfChanged(const std::string& line, std::string& last) {
 void reportFaceCreator(const SWidget* launcher) {
     if (!stateReportRequested())
         return;
-    static std::string lastCreator, lastSelector;
+    static std::string lastCreator, lastSelector, lastEdits;
     FaceCreator* creator = theCreator;
     std::string line;
     if (creator && creator->opacity == 1.0) {
@@ -412,6 +412,13 @@ void reportFaceCreator(const SWidget* launcher) {
             line += centreOf("launch", *launcher);
     }
     sayIfChanged(line, lastCreator);
+
+    if (creator && creator->opacity == 1.0) {
+        const FaceState& st = faceState();
+        line = "Face creator edits back=" + std::to_string(st.history.undoSteps()) +
+               " forward=" + std::to_string(st.history.redoSteps()) + " mirrored=" + (st.sideMirrored ? "1" : "0");
+        sayIfChanged(line, lastEdits);
+    }
 
     ImageAreaSelector* selector = imageAreaSelector();
     line.clear();

@@ -68,6 +68,8 @@ void faceCreatorCancelHandler(SWidget* widget, int code);
 //       is fully shown and no modal widget holds the pointer)
 //   "Face creator step <n> view=<left>,<top>,<side>[ <button>=<x>,<y>]..."
 //       (the offered buttons' centres; not while the page slides)
+//   "Face creator edits back=<n> forward=<m> mirrored=<0|1>" (the steps
+//       undo and redo can take, and whether the side photo is mirrored)
 //   "Area selector picture=<x>,<y>,<w>,<h> ok=<x>,<y>" / "Area selector closed"
 // Screens call it once per tick; checks that drive the program read it.
 // Silent unless stateReportRequested (widgets/StateReport.h).

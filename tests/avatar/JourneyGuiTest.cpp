@@ -1,7 +1,8 @@
 // The whole journey in the real program: from an empty Documents/ the face
 // creator is launched (and once cancelled with Escape), a real front photo
 // and a real side photo are loaded through the file chooser (the first frame
-// confirmed with Enter), every step is walked to the end, and the face is
+// confirmed with Enter, the side photo's mirror undone with Ctrl+Z and
+// redone), every step is walked to the end, and the face is
 // saved as number 1 and worn by the figure; the figure is dressed (body 1,
 // hair, an accessory, a base and colours) and ordered at 4 inches from a
 // shop on 127.0.0.1, which receives a package that real readers accept;
@@ -152,6 +153,26 @@ TEST(JourneyGui, TwoPhotosBecomeAFaceOnADressedFigureThatIsOrdered) {
             ASSERT_TRUE(clickReportedButton(s, line, "mirror"));
             EXPECT_TRUE(pollUntil([&] { return changedSamples(unmirrored, photoView()) >= 5; }))
                 << "the mirror did not change the photo view";
+            // Ctrl+Z takes the mirror back, Ctrl+Shift+Z makes it again.
+            std::string edits;
+            ASSERT_TRUE(pollUntil([&] {
+                return !(edits = lastLine(s.app.output(), "Face creator edits", {" mirrored=1"})).empty();
+            })) << s.app.output();
+            const std::vector<int> back = numbersOf(edits, "back");
+            ASSERT_EQ(back.size(), 1u) << edits;
+            const std::string undone =
+                "Face creator edits back=" + std::to_string(back[0] - 1) + " forward=1 mirrored=0";
+            ASSERT_TRUE(typeKeyInMainWindow(s.x.name(), "ctrl+z"));
+            ASSERT_TRUE(s.app.waitForOutput("Key Undo pressed")) << s.app.output();
+            ASSERT_TRUE(s.app.waitForOutput(undone)) << s.app.output();
+            EXPECT_TRUE(pollUntil([&] { return changedSamples(unmirrored, photoView()) <= 1; }))
+                << "the undo did not bring the unmirrored photo back";
+            const size_t redoneBefore = countOf(s.app.output(), edits);
+            ASSERT_TRUE(typeKeyInMainWindow(s.x.name(), "ctrl+shift+z"));
+            ASSERT_TRUE(s.app.waitForOutput("Key Redo pressed")) << s.app.output();
+            ASSERT_TRUE(pollUntil([&] { return countOf(s.app.output(), edits) > redoneBefore; })) << s.app.output();
+            EXPECT_TRUE(pollUntil([&] { return changedSamples(unmirrored, photoView()) >= 5; }))
+                << "the redo did not mirror the photo again";
         }
         // Forward: 10, 12, 13, then 20; 20, 22, 23, then 50.
         for (int next : p.step == 10 ? std::vector<int>{12, 13, 20} : std::vector<int>{22, 23, 50}) {
