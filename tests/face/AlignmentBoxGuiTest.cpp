@@ -22,8 +22,9 @@
 
 namespace {
 
-// The overlay's lines are opaque grey 0.5; the photo is plain blue and the
-// space beside it light grey, so overlay pixels are the mid greys.
+// The overlay's outline is opaque grey 0.5 (its inner wire a light veil);
+// the photo is plain blue and the space beside it light grey, so overlay
+// pixels are the mid greys.
 bool isOverlay(Screenshot::Pixel p) {
     const int hi = std::max(p.r, std::max(p.g, p.b)), lo = std::min(p.r, std::min(p.g, p.b));
     return hi - lo <= 12 && lo >= 104 && hi <= 152;
@@ -226,8 +227,10 @@ TEST(AlignmentBoxGui, DraggingTheBoxMovesTheHeadOverlay) {
         << "the overlay did not shrink with the box";
     EXPECT_NEAR(scaled.sx, moved.sx * factor, 2);
     EXPECT_NEAR(scaled.sy, moved.sy * factor, 2);
-    EXPECT_NEAR(scaled.x, moved.x, 2);
-    EXPECT_NEAR(scaled.y, moved.y, 2);
+    // The mean of the overlay's pixels (its outline, mostly) comes closer
+    // to the centre by the same factor.
+    EXPECT_NEAR(scaled.x, cx + (moved.x - cx) * factor, 2);
+    EXPECT_NEAR(scaled.y, cy + (moved.y - cy) * factor, 2);
 
     // 3. The rotation handle, 20 pixels above the smaller box, swung 20
     // degrees clockwise about the centre.
@@ -239,8 +242,13 @@ TEST(AlignmentBoxGui, DraggingTheBoxMovesTheHeadOverlay) {
     ASSERT_TRUE(settledShape(turned, [&](const Shape& now) { return std::fabs(now.angle - scaled.angle) > 5; }))
         << "the overlay did not turn with the box";
     EXPECT_NEAR(turned.angle - scaled.angle, 20, 1);
-    EXPECT_NEAR(turned.x, scaled.x, 2);
-    EXPECT_NEAR(turned.y, scaled.y, 2);
+    // The mean turns about the centre with it (y grows downwards, so the
+    // usual rotation turns clockwise). The outline is a thin set of pixels,
+    // and the box's own lines and handles cover other parts of it once it
+    // has turned, so the mean is only good to a few pixels.
+    const double ox = scaled.x - cx, oy = scaled.y - cy;
+    EXPECT_NEAR(turned.x, cx + ox * std::cos(a) - oy * std::sin(a), 5);
+    EXPECT_NEAR(turned.y, cy + ox * std::sin(a) + oy * std::cos(a), 5);
     EXPECT_TRUE(app.isRunning());
 }
 
