@@ -10,6 +10,7 @@
 #include "images/Bitmap.h"
 #include "images/PhotoFile.h"
 #include "widgets/Skins.h"
+#include "widgets/StateReport.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -148,7 +149,8 @@ void finishPhotoPlacement() {
         const Alignment& a = st.landmarks.frontAlignment;
         std::printf("Front photo: face found, angle %.1f scale %.3f centre %.3f,%.3f\n", a.angle, a.scale, a.offsetX,
                     a.offsetY);
-        std::printf("Front photo handles: %s\n", describeFrontHandles(st.landmarks).c_str());
+        if (stateReportRequested())
+            std::printf("Front photo handles: %s\n", describeFrontHandles(st.landmarks).c_str());
         if (st.step == kStepFrontPhoto)
             frontFitOutline(st.headFit, st.landmarks);
         st.redrawRequest = true;

@@ -42,6 +42,9 @@ void setPhoto(Bitmap photo);
 // The front photo's placement is found off the GUI thread: the tick calls
 // this to apply it once it is there (never blocks), unless the head was
 // moved by hand since the photo was set. Refits and asks for a redraw.
+// Says on standard output what became of the placement ("Front photo: ...")
+// and, when stateReportRequested (widgets/StateReport.h), where it put the
+// handles ("Front photo handles: ...").
 void finishPhotoPlacement();
 // Replaces the side photo by its left-right mirror and shows it.
 void mirrorSidePhoto();
