@@ -1,9 +1,18 @@
 #pragma once
 
-// The two looks of a manipulator handle (idle and active), shared by the 3D
-// and the 2D manipulator.
+// The two looks of a manipulator handle (idle and active), and the four
+// corner scale handles, shared by the 3D and the 2D manipulator.
 
 class SWidget;
+
+// The corner scale handles' widget names and active skins, in the order
+// the manipulators lay them out about the box's centre (window units, y
+// down, before the 2D box's turn): (-r, -r), (-r, r), (r, r), (r, -r).
+// Their idle skin is "manipulator_scale".
+inline constexpr const char* kScaleHandleNames[4] = {"_manipulator_scale_1", "_manipulator_scale_2",
+                                                     "_manipulator_scale_3", "_manipulator_scale_4"};
+inline constexpr const char* kScaleHandleSkins[4] = {"manipulator_scale_1", "manipulator_scale_2",
+                                                     "manipulator_scale_3", "manipulator_scale_4"};
 
 // Shows a manipulator handle in its active or idle look. The idle and the
 // active set of state images of each handle name are kept in one

@@ -16,10 +16,6 @@
 namespace {
 
 constexpr const char* kOwnerKey = "Manipulator";
-const char* const kScaleNames[4] = {"_manipulator_scale_1", "_manipulator_scale_2", "_manipulator_scale_3",
-                                    "_manipulator_scale_4"};
-const char* const kScaleActiveSkins[4] = {"manipulator_scale_1", "manipulator_scale_2", "manipulator_scale_3",
-                                          "manipulator_scale_4"};
 
 struct V3 {
     double x, y, z;
@@ -50,7 +46,7 @@ void handleCallback(SWidget* widget, int code) {
         if (widget->name == "_manipulator_translation")
             newMode = 2;
         for (int k = 0; k < 4; ++k)
-            if (widget->name == kScaleNames[k])
+            if (widget->name == kScaleHandleNames[k])
                 newMode = 3 + k;
         m->mode = newMode;
         if (newMode != -1)
@@ -103,8 +99,8 @@ void placeSliderCursor(SSlider* s) {
 Manipulator::Manipulator() {
     for (int k = 0; k < 4; ++k) {
         SWidget& s = scaleHandles[k];
-        s.name = kScaleNames[k];
-        initHandleImages(&s, "manipulator_scale", kScaleActiveSkins[k]);
+        s.name = kScaleHandleNames[k];
+        initHandleImages(&s, "manipulator_scale", kScaleHandleSkins[k]);
         s.callbackMode = 31;
         s.callbacks.push_back(handleCallback);
         setProperty(&s, kOwnerKey, reinterpret_cast<intptr_t>(this));
@@ -359,7 +355,7 @@ bool Manipulator::layoutHandles() {
 
     setHandleLook(&translationHandle, translationHighlighted, "manipulator_translation_1");
     for (int k = 0; k < 4; ++k)
-        setHandleLook(&scaleHandles[k], scaleState == 0 || scaleState == k + 1, kScaleActiveSkins[k]);
+        setHandleLook(&scaleHandles[k], scaleState == 0 || scaleState == k + 1, kScaleHandleSkins[k]);
 
     // Handles are children: their offsets are relative to this group.
     const int ox = pixelX();

@@ -13,10 +13,6 @@
 namespace {
 
 constexpr const char* kOwnerKey = "Manipulator2D";
-const char* const kScaleNames[4] = {"_manipulator_scale_1", "_manipulator_scale_2", "_manipulator_scale_3",
-                                    "_manipulator_scale_4"};
-const char* const kScaleActiveSkins[4] = {"manipulator_scale_1", "manipulator_scale_2", "manipulator_scale_3",
-                                          "manipulator_scale_4"};
 
 void handleCallback(SWidget* widget, int code) {
     Manipulator2D* m = reinterpret_cast<Manipulator2D*>(getProperty(widget, kOwnerKey));
@@ -29,7 +25,7 @@ void handleCallback(SWidget* widget, int code) {
         else if (widget->name == "_manipulator_translation")
             newMode = 2;
         for (int k = 0; k < 4; ++k)
-            if (widget->name == kScaleNames[k])
+            if (widget->name == kScaleHandleNames[k])
                 newMode = 3 + k;
         m->mode = newMode;
         if (newMode != -1)
@@ -48,8 +44,8 @@ void handleCallback(SWidget* widget, int code) {
 Manipulator2D::Manipulator2D() {
     for (int k = 0; k < 4; ++k) {
         SWidget& s = scaleHandles[k];
-        s.name = kScaleNames[k];
-        initHandleImages(&s, "manipulator_scale", kScaleActiveSkins[k]);
+        s.name = kScaleHandleNames[k];
+        initHandleImages(&s, "manipulator_scale", kScaleHandleSkins[k]);
     }
     translationHandle.name = "_manipulator_translation";
     initHandleImages(&translationHandle, "manipulator_translation", "manipulator_translation_1");
@@ -262,7 +258,7 @@ bool Manipulator2D::layoutHandles() {
     setHandleLook(&translationHandle, translationHighlighted, "manipulator_translation_1");
     setHandleLook(&rotationHandle, rotationHighlighted, "manipulator_rotation_1");
     for (int k = 0; k < 4; ++k)
-        setHandleLook(&scaleHandles[k], scaleState == 0 || scaleState == k + 1, kScaleActiveSkins[k]);
+        setHandleLook(&scaleHandles[k], scaleState == 0 || scaleState == k + 1, kScaleHandleSkins[k]);
 
     if (largeCentre) {
         translationHandle.setWidth(2 * translationHandle.normalBitmap->getWidth());
