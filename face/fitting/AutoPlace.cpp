@@ -357,8 +357,9 @@ bool believable(const Alignment& a) {
 }
 
 // The turns (degrees, counter-clockwise) under which the landmark finder
-// looks for a face, in order: upright first, then tilted heads.
-constexpr double kLandmarkTurns[] = {0, 15, -15, 30, -30};
+// looks for a tilted head.
+constexpr double kSmallTurn = 15;
+constexpr double kLargeTurn = 30;
 
 GreyImage toGreyImage(const cv::Mat& grey) {
     GreyImage out;
@@ -532,16 +533,21 @@ bool landmarksUpright(FaceLandmarks68& model, Cascades* c, const cv::Mat& uprigh
 FrontFinding landmarksIn(FaceLandmarks68& model, Cascades* c, const Bitmap& image, const SheetPlacement& sheet) {
     const cv::Mat grey = greyOf(image);
     const cv::Point2f middle(grey.cols / 2.0f, grey.rows / 2.0f);
-    // The detector's looks first, upright and turned, as it rarely takes
-    // anything else for a face; then the cascade's box, which does more
-    // often; last the slow full-size look.
+    // The detector's looks first, upright at both sizes, then turned, as it
+    // rarely takes anything else for a face; last the cascade's box, which
+    // does more often.
     struct Step {
         double turn;
         Look look;
     };
-    const Step steps[] = {{0, Look::HalfSize},   {kLandmarkTurns[1], Look::HalfSize}, {kLandmarkTurns[2], Look::HalfSize},
-                          {kLandmarkTurns[3], Look::HalfSize}, {kLandmarkTurns[4], Look::HalfSize},
-                          {0, Look::CascadeBox}, {0, Look::FullSize}};
+    const Step steps[] = {{0, Look::HalfSize},
+                          {0, Look::FullSize},
+                          {kSmallTurn, Look::HalfSize},
+                          {-kSmallTurn, Look::HalfSize},
+                          {kLargeTurn, Look::HalfSize},
+                          {-kLargeTurn, Look::HalfSize},
+                          {0, Look::CascadeBox}};
+    FrontFinding offCentre;
     for (const Step& step : steps) {
         const double turn = step.turn;
         cv::Mat upright = grey;
@@ -563,9 +569,17 @@ FrontFinding landmarksIn(FaceLandmarks68& model, Cascades* c, const Bitmap& imag
         FrontFinding finding = findingFromPoints(onPhoto);
         finding.turn = turn;
         finding.boxFromCascade = fromCascade;
-        return finding;
+        // Users frame the face they mean near the middle: a face off to the
+        // side (a neighbour's, half in the frame) is kept only in case the
+        // other looks find none nearer.
+        const cv::Point2d eyes = (meanPoint(p, 36, 41) + meanPoint(p, 42, 47)) / 2;
+        const bool centred = std::hypot(eyes.x - middle.x, eyes.y - middle.y) <= 0.3 * std::max(grey.cols, grey.rows);
+        if (centred)
+            return finding;
+        if (!offCentre.found)
+            offCentre = finding;
     }
-    return FrontFinding();
+    return offCentre;
 }
 
 // The outline factor that puts handle i (its ray leaves the model origin at
