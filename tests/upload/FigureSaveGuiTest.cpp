@@ -18,6 +18,8 @@
 #include <tiny_gltf.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <functional>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -38,13 +40,45 @@ struct SaveSpots {
 bool openSelectorAtSixInches(MainScreenDriver& d, const SaveSpots& spots, std::string* chooser) {
     const std::string display = d.session.x.name();
     const std::string main = mainWindowId(display);
-    return pollUntil([&] {
+    // The desktop's selector may take seconds to come the first time; the
+    // dialog is pressed through again only when it has not come by then.
+    for (int attempt = 0; attempt < 4; ++attempt) {
         d.click(spots.button);
         std::this_thread::sleep_for(std::chrono::milliseconds(400));
         d.click(spots.sixInches);
         d.click(spots.save);
-        return pollUntil([&] { return !(*chooser = fileChooserWindow(display, main)).empty(); }, 3000);
-    });
+        if (pollUntil([&] { return !(*chooser = fileChooserWindow(display, main)).empty(); }, 15000))
+            return true;
+    }
+    return false;
+}
+
+// Whether the screen shows the skin's colour near the right edge of the
+// button centred at spot (clear of its label): the button is shown.
+bool showsButton(const QuibliSession& s, const Spot& spot, const char* skin) {
+    Bitmap b;
+    b.load((std::string(QUIBLI_SOURCE_DIR) + "/Resources/" + skin + ".png").c_str());
+    unsigned char r, g, bl;
+    b.getPixel(b.getWidth() - 12, b.getHeight() / 2, r, g, bl);
+    Screenshot shot;
+    if (!shot.capture(s.x.name()))
+        return false;
+    const Screenshot::Pixel p =
+        shot.meanAround(s.canvas.x + spot.x + b.getWidth() / 2 - 12, s.canvas.y + spot.y, 1);
+    return std::abs(p.r - r) + std::abs(p.g - g) + std::abs(p.b - bl) < 40;
+}
+
+// Clicks spot once per try until the condition holds, giving each click
+// time to take effect: a second click on a chosen item would take it away.
+bool clickUntil(MainScreenDriver& d, const Spot& spot, const std::function<bool()>& done) {
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        if (!waitForSteadyScreen(d.session.x.name(), d.session.canvas))
+            return false;
+        d.click(spot);
+        if (pollUntil(done, 8000))
+            return true;
+    }
+    return false;
 }
 
 // Replaces the suggested name in the selector with path and confirms.
@@ -98,8 +132,24 @@ TEST(FigureSaveGui, SaveButtonWritesTheGlbWhereTheUserChose) {
     ASSERT_TRUE(session.start(&why)) << why;
     MainScreenDriver d(session);
     ASSERT_TRUE(d.dismissLogo()) << "the start-up logo did not go";
-    EXPECT_TRUE(d.clickChangesFigure(layout.items.at("face").at(1))) << "face 1";
-    ASSERT_NO_FATAL_FAILURE(dressFigure(d, layout, {{"body 1", 1, "body", 1}}));
+    // Face 1 hides the creator's launch button; on body 1 the save button
+    // comes. Both are watched on screen, since fades go on for a while in a
+    // slow build.
+    std::string launch;
+    ASSERT_TRUE(pollUntil([&] {
+        return !(launch = lastLine(session.app.output(), "Face creator hidden", {" launch="})).empty();
+    }));
+    const std::vector<int> at = numbersOf(launch, "launch");
+    ASSERT_EQ(at.size(), 2u) << launch;
+    const Spot launchButton{at[0], at[1]};
+    ASSERT_TRUE(pollUntil([&] { return showsButton(session, launchButton, "button_1"); }));
+    ASSERT_TRUE(clickUntil(d, layout.items.at("face").at(1),
+                           [&] { return !showsButton(session, launchButton, "button_1"); }))
+        << "face 1 was not applied";
+    ASSERT_TRUE(d.click(layout.tab[1]));
+    ASSERT_TRUE(clickUntil(d, layout.items.at("body").at(1),
+                           [&] { return showsButton(session, spots.button, "save_figure_button"); }))
+        << "no save button for face 1 on body 1";
 
     // Somewhere else than the program's folder, with a space in its name.
     TempDir chosen;
