@@ -154,6 +154,25 @@ std::vector<std::pair<int, int>> textureSizes(const std::vector<OrderPart>& part
     return sizes;
 }
 
+// Mean difference per channel between a texture and its copy read back as
+// packed pixels of the given channel count: JPEG at the writer's quality
+// keeps it within a few levels.
+double meanDifference(const Bitmap& original, const unsigned char* pixels, int channels, int w, int h) {
+    if (w != original.getWidth() || h != original.getHeight() || channels < 3)
+        return 255;
+    double sum = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            unsigned char rgb[3];
+            original.getPixel(x, y, rgb[0], rgb[1], rgb[2]);
+            const unsigned char* p = pixels + (size_t(y) * w + x) * channels;
+            for (int k = 0; k < 3; ++k)
+                sum += std::abs(int(p[k]) - int(rgb[k]));
+        }
+    return sum / (3.0 * w * h);
+}
+constexpr double kJpegTolerance = 3;
+
 bool unzipInto(const std::string& zipPath, const std::string& folder) {
     int error = 0;
     zip_t* archive = zip_open(zipPath.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &error);
@@ -317,6 +336,8 @@ TEST(FigureExport, GlbReadsBackInTinygltfWithItsTextures) {
         const tinygltf::Image& image = model.images.at(size_t(model.textures.at(size_t(texture)).source));
         EXPECT_EQ(image.mimeType, "image/jpeg");
         sizes.emplace_back(image.width, image.height);
+        EXPECT_LT(meanDifference(figure[n].texture, image.image.data(), image.component, image.width, image.height),
+                  kJpegTolerance);
     }
     EXPECT_EQ(triangles, triangleCount(figure));
     EXPECT_EQ(textured, texturedCount(figure));
@@ -366,6 +387,10 @@ TEST(FigureExport, ObjReadsBackInAssimpWithItsTextures) {
             Bitmap decoded;
             decoded.load((folder + "/" + jpeg).c_str());
             sizes.emplace_back(decoded.getWidth(), decoded.getHeight());
+            EXPECT_LT(meanDifference(figure[i].texture, decoded.getData(), decoded.channels(), decoded.getWidth(),
+                                     decoded.getHeight()),
+                      kJpegTolerance)
+                << jpeg;
         }
         EXPECT_EQ(sizes, textureSizes(figure));
     }
