@@ -227,6 +227,8 @@ TEST_F(FinishedHead, SidePhotoOnPureBlackGivesTheSameAtlasAsOnNearBlack) {
         }
         ASSERT_GT(count, 1000);
         EXPECT_GE(equal, 0.995 * count) << equal << " of " << count << " used texels within 2 levels";
+        std::printf("%s: %d of %d used texels (%.2f %%) within 2 levels\n", part.what, equal, count,
+                    100.0 * equal / count);
     }
 }
 
