@@ -52,6 +52,13 @@ std::string bareNameOf(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// The folder of path as the user is told it: without the final slash, "."
+// for a bare name.
+std::string shownFolderOf(const std::string& path) {
+    const std::string folder = folderOf(path);
+    return folder.size() > 1 ? folder.substr(0, folder.size() - 1) : folder.empty() ? "." : folder;
+}
+
 // path without its last extension (".obj", ".zip").
 std::string withoutExtension(const std::string& path) {
     const size_t dot = path.rfind('.');
@@ -118,7 +125,7 @@ public:
     bool add(const std::string& path, const void* bytes, std::size_t size, std::string& reason) {
         const std::string temporary = temporaryNameFor(path);
         if (!writeWholeFile(temporary, bytes, size)) {
-            reason = bareNameOf(path) + " cannot be written in " + (folderOf(path).empty() ? "." : folderOf(path));
+            reason = bareNameOf(path) + " cannot be written in " + shownFolderOf(path);
             return false;
         }
         files.emplace_back(temporary, path);
@@ -151,7 +158,7 @@ bool partJpegs(const std::vector<OrderPart>& baked, const std::string& path, std
             continue;
         if (!jpegBytesOf(baked[i].texture, scratch, out[i])) {
             reason = "the texture of " + baked[i].name + " cannot be written in " +
-                     (folderOf(path).empty() ? "." : folderOf(path));
+                     shownFolderOf(path);
             return false;
         }
     }
@@ -209,7 +216,7 @@ bool saveObjZip(const std::vector<OrderPart>& baked, const std::string& path, st
     int error = 0;
     zip_t* archive = zip_open(temporary.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
     if (!archive) {
-        reason = bareNameOf(path) + " cannot be written in " + (folderOf(path).empty() ? "." : folderOf(path));
+        reason = bareNameOf(path) + " cannot be written in " + shownFolderOf(path);
         return false;
     }
     // The buffers stay alive until zip_close reads them.
