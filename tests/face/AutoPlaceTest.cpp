@@ -411,7 +411,8 @@ TEST(AutoPlacement, LandmarksBecomeAlignmentsLinesAndOutline) {
         {"turned 20 degrees, small, off-centre", {0.8, 20, 0.3, -0.2}, 0.27, 0.09, 0.01, -0.15},
         {"turned -12 degrees, large, wide mouth, long jaw", {2.5, -12, -0.1, 0.2}, 0.29, 0.11, -0.01, -0.13},
     };
-    const FeatureSegment* model = LandmarkState().defaultFeatures;
+    const LandmarkState launch;
+    const FeatureSegment* model = launch.defaultFeatures;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         double mx[kFacePoints] = {}, my[kFacePoints] = {};
