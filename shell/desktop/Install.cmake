@@ -52,7 +52,8 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # djpeg decodes large photos; xdg-open shows the shop and guide pages.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libjpeg-turbo-progs, xdg-utils")
-# The face detector cascades of the automatic placement; without them the
-# placement is simply off.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "opencv-data")
+# The face detector cascades of the automatic placement, without which it is
+# simply off, and the landmark model, without which the cascades place the
+# face alone.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "opencv-data, libdlib-data")
 include(CPack)
