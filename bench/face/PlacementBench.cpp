@@ -240,7 +240,8 @@ long residentKilobytes() {
     return -1;
 }
 
-// The median time of kRuns runs of a front finder with its placement.
+// The shortest time of kRuns runs of a front finder with its placement: the
+// run least disturbed by the rest of the machine.
 double timeFront(const Feed& f, FrontFinder finder, LandmarkState& marks, FrontFinding& finding, bool& found) {
     std::vector<double> times;
     for (int run = 0; run < kRuns; ++run) {
@@ -251,7 +252,7 @@ double timeFront(const Feed& f, FrontFinder finder, LandmarkState& marks, FrontF
         times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     }
     std::sort(times.begin(), times.end());
-    return times[kRuns / 2];
+    return times.front();
 }
 
 struct AngleStats {
@@ -400,10 +401,10 @@ int main(int argc, char** argv) {
                         p->x = -p->x;
                 const Errors placed = measure(sideLandmarks(marks, sidePoints), shown, true, unit);
                 const Errors untouched = measure(sideLandmarks(defaults, sidePoints), f.truth, true, unit);
-                side.add(placed, untouched, found, times[kRuns / 2]);
+                side.add(placed, untouched, found, times.front());
                 std::printf("%-14s %-16s %-5s %6.3f %6.3f %6.3f %6s %7.1f   %-33s defaults %6.3f %6.3f %6.3f\n",
                             a.name.c_str(), f.label.c_str(), found ? "yes" : "no", placed.eye, placed.mouth,
-                            placed.chin, "", times[kRuns / 2], "", untouched.eye, untouched.mouth, untouched.chin);
+                            placed.chin, "", times.front(), "", untouched.eye, untouched.mouth, untouched.chin);
                 if (found && (a.view == "side-left") != mirrored)
                     std::printf("  the profile was taken to look the wrong way\n");
                 continue;
