@@ -11,6 +11,10 @@
 #include <mutex>
 #include <thread>
 
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 namespace {
 
 constexpr const char* kPackagedModel = "/usr/share/dlib/shape_predictor_68_face_landmarks.dat";
@@ -96,6 +100,10 @@ private:
     }
 
     void run() {
+        // Below the GUI thread: on a machine of few cores the reading and
+        // the finders must not take the time the window's frames need.
+        // (Linux gives each thread its own nice value.)
+        setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), 10);
         std::unique_lock<std::mutex> lock(mutex);
         for (;;) {
             wake.wait(lock, [&] { return stopping || loadWanted || (!jobs.empty() && !loading); });
