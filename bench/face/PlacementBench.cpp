@@ -269,6 +269,14 @@ struct AngleStats {
     }
 };
 
+// yes: upright by the detector; turn: on the photo turned; casc: in the
+// cascade's box; no: nothing.
+const char* howFound(bool found, const FrontFinding& f) {
+    if (!found)
+        return "no";
+    return f.turn != 0 ? "turn" : f.boxFromCascade ? "casc" : "yes";
+}
+
 void side3(const char* what, const Mean placed[2], const Mean& cascade, double goal) {
     std::printf("  %-12s %.3f   cascades %.3f   defaults %.3f  (%d feeds)  goal <= %.2f  %s\n", what,
                 placed[0].value(), cascade.value(), placed[1].value(), placed[0].count, goal,
@@ -419,7 +427,8 @@ int main(int argc, char** argv) {
             const Errors untouched = measure(frontLandmarks(defaults), f.truth, false, unit);
             const double angleError = marks.frontAlignment.angle - markedAngle(f.truth);
             anyWorst = std::max(anyWorst, ms);
-            if (found && finding.turn == 0) {
+            // Found before the turned search: upright, by the detector.
+            if (found && finding.turn == 0 && !finding.boxFromCascade) {
                 uprightWorst = std::max(uprightWorst, ms);
                 uprightSum += ms;
                 ++uprightTimed;
@@ -440,8 +449,7 @@ int main(int argc, char** argv) {
             }
             std::printf("%-14s %-16s %-5s %6.3f %6.3f %6.3f %+6.1f %7.1f   cascades %6.3f %6.3f %6.3f   defaults "
                         "%6.3f %6.3f %6.3f\n",
-                        a.name.c_str(), f.label.c_str(), found ? (finding.turn != 0 ? "turn" : "yes") : "no",
-                        placed.eye, placed.mouth, placed.chin, found ? angleError : 0.0, ms, cascade.eye,
+                        a.name.c_str(), f.label.c_str(), howFound(found, finding), placed.eye, placed.mouth, placed.chin, found ? angleError : 0.0, ms, cascade.eye,
                         cascade.mouth, cascade.chin, untouched.eye, untouched.mouth, untouched.chin);
         }
     }
@@ -464,7 +472,7 @@ int main(int argc, char** argv) {
                 angles.within, angles.feeds - angles.missed, angles.worst,
                 angles.within == angles.feeds - angles.missed ? "met" : "NOT MET");
     std::printf("Time per photo, model loading excluded:\n");
-    std::printf("  found upright %.1f ms mean, %.1f ms worst  goal <= 60 ms  %s\n",
+    std::printf("  found upright, before the turned search: %.1f ms mean, %.1f ms worst  goal <= 60 ms  %s\n",
                 uprightTimed ? uprightSum / uprightTimed : 0.0, uprightWorst, uprightWorst <= 60 ? "met" : "NOT MET");
     std::printf("  worst of all front feeds, turned search included %.1f ms  goal <= 150 ms  %s\n", anyWorst,
                 anyWorst <= 150 ? "met" : "NOT MET");

@@ -519,9 +519,10 @@ bool landmarksUpright(FaceLandmarks68& model, Cascades* c, const cv::Mat& uprigh
         for (const cv::Rect& r : faces)
             boxes.push_back(fromCascadeBox(r));
     }
-    // The two most likely faces at most: each costs a few milliseconds, and
-    // crowds are not what users frame.
-    for (int tries = 0; tries < 2 && !boxes.empty(); ++tries) {
+    // The two most likely faces at most (one on the fallback looks): each
+    // costs a few milliseconds, and crowds are not what users frame.
+    const int most = look == Look::HalfSize ? 2 : 1;
+    for (int tries = 0; tries < most && !boxes.empty(); ++tries) {
         const int best = framedFace(boxes, upright.cols, upright.rows);
         if (pointsIn(model, upright, boxes[best], look == Look::CascadeBox, points))
             return true;
