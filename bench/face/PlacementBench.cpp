@@ -270,11 +270,12 @@ struct AngleStats {
 };
 
 // yes: upright by the detector; turn: on the photo turned; casc: in the
-// cascade's box; no: nothing.
+// cascade's box; late: upright but off the middle, kept once the turned
+// search found nothing nearer; no: nothing.
 const char* howFound(bool found, const FrontFinding& f) {
     if (!found)
         return "no";
-    return f.turn != 0 ? "turn" : f.boxFromCascade ? "casc" : "yes";
+    return f.turn != 0 ? "turn" : f.boxFromCascade ? "casc" : f.turnedSearch ? "late" : "yes";
 }
 
 void side3(const char* what, const Mean placed[2], const Mean& cascade, double goal) {
@@ -427,8 +428,7 @@ int main(int argc, char** argv) {
             const Errors untouched = measure(frontLandmarks(defaults), f.truth, false, unit);
             const double angleError = marks.frontAlignment.angle - markedAngle(f.truth);
             anyWorst = std::max(anyWorst, ms);
-            // Found before the turned search: upright, by the detector.
-            if (found && finding.turn == 0 && !finding.boxFromCascade) {
+            if (found && !finding.turnedSearch) {
                 uprightWorst = std::max(uprightWorst, ms);
                 uprightSum += ms;
                 ++uprightTimed;

@@ -499,15 +499,20 @@ bool pointsIn(FaceLandmarks68& model, const cv::Mat& grey, const FaceBox& box, b
 }
 
 // How the landmark finder looks for the face.
-enum class Look { HalfSize, CascadeBox, FullSize };
+enum class Look { HalfSize, ThreeQuarterSize, FullSize, CascadeBox };
 
 // The framed face of one look on the upright image: the detector on a
-// half-size copy (faces on the sheet are mostly large), the cascade's face
-// box, or the detector at full size (faces of 80 to 160 pixels).
-bool landmarksUpright(FaceLandmarks68& model, Cascades* c, const cv::Mat& upright, Look look, FacePoints& points) {
+// half-size copy (faces on the sheet are mostly large), on a three-quarter
+// one (its scales fall between the half-size ones: it finds some faces the
+// others miss), at full size (faces of 80 to 160 pixels), or the cascade's
+// face box.
+bool landmarksUpright(FaceLandmarks68& model, Cascades* c, const cv::Mat& upright, Look look, bool firstLook,
+                      FacePoints& points) {
     std::vector<FaceBox> boxes;
     if (look == Look::HalfSize) {
         boxes = detectAt(model, upright, 0.5);
+    } else if (look == Look::ThreeQuarterSize) {
+        boxes = detectAt(model, upright, 0.75);
     } else if (look == Look::FullSize) {
         boxes = detectAt(model, upright, 1.0);
     } else if (c) {
@@ -519,9 +524,9 @@ bool landmarksUpright(FaceLandmarks68& model, Cascades* c, const cv::Mat& uprigh
         for (const cv::Rect& r : faces)
             boxes.push_back(fromCascadeBox(r));
     }
-    // The two most likely faces at most (one on the fallback looks): each
+    // The two most likely faces at most (one after the first look): each
     // costs a few milliseconds, and crowds are not what users frame.
-    const int most = look == Look::HalfSize ? 2 : 1;
+    const int most = look == Look::HalfSize && firstLook ? 2 : 1;
     for (int tries = 0; tries < most && !boxes.empty(); ++tries) {
         const int best = framedFace(boxes, upright.cols, upright.rows);
         if (pointsIn(model, upright, boxes[best], look == Look::CascadeBox, points))
@@ -542,6 +547,7 @@ FrontFinding landmarksIn(FaceLandmarks68& model, Cascades* c, const Bitmap& imag
         Look look;
     };
     const Step steps[] = {{0, Look::HalfSize},
+                          {0, Look::ThreeQuarterSize},
                           {0, Look::FullSize},
                           {kSmallTurn, Look::HalfSize},
                           {-kSmallTurn, Look::HalfSize},
@@ -549,15 +555,20 @@ FrontFinding landmarksIn(FaceLandmarks68& model, Cascades* c, const Bitmap& imag
                           {-kLargeTurn, Look::HalfSize},
                           {0, Look::CascadeBox}};
     FrontFinding offCentre;
+    bool turnedSearch = false;
     for (const Step& step : steps) {
+        // The cascade's box stands in only where the detector saw no face.
+        if (step.look == Look::CascadeBox && offCentre.found)
+            break;
         const double turn = step.turn;
+        turnedSearch = turnedSearch || turn != 0;
         cv::Mat upright = grey;
         const cv::Mat toUpright = cv::getRotationMatrix2D(middle, turn, 1.0);
         if (turn != 0)
             cv::warpAffine(grey, upright, toUpright, grey.size(), cv::INTER_LINEAR, cv::BORDER_REPLICATE);
         FacePoints p;
         const bool fromCascade = step.look == Look::CascadeBox;
-        if (!landmarksUpright(model, c, upright, step.look, p))
+        if (!landmarksUpright(model, c, upright, step.look, &step == steps, p))
             continue;
         cv::Mat back;
         cv::invertAffineTransform(toUpright, back);
@@ -570,6 +581,7 @@ FrontFinding landmarksIn(FaceLandmarks68& model, Cascades* c, const Bitmap& imag
         FrontFinding finding = findingFromPoints(onPhoto);
         finding.turn = turn;
         finding.boxFromCascade = fromCascade;
+        finding.turnedSearch = turnedSearch;
         // Users frame the face they mean near the middle: a face off to the
         // side (a neighbour's, half in the frame) is kept only in case the
         // other looks find none nearer.
@@ -580,6 +592,7 @@ FrontFinding landmarksIn(FaceLandmarks68& model, Cascades* c, const Bitmap& imag
         if (!offCentre.found)
             offCentre = finding;
     }
+    offCentre.turnedSearch = offCentre.found && turnedSearch;
     return offCentre;
 }
 

@@ -48,6 +48,7 @@ struct FrontFinding {
     PhotoPoint points[kFacePoints];
     double turn = 0;              // degrees the photo was turned to find it
     bool boxFromCascade = false;  // the landmark finder's detector found none
+    bool turnedSearch = false;    // the looks on the turned photo ran first
 };
 
 struct ProfileFinding {
