@@ -149,6 +149,10 @@ TEST(JourneyGui, TwoPhotosBecomeAFaceOnADressedFigureThatIsOrdered) {
                                                               s.canvas.y + view[1] + view[2] * y / 8, 2));
                 return samples;
             };
+            // The baseline waits for the selector's fade and the placed
+            // head's first frames to be over.
+            ASSERT_TRUE(waitForSteadyScreen(s.x.name(), ScreenRect{s.canvas.x + view[0], s.canvas.y + view[1],
+                                                                   view[2], view[2]}));
             const std::vector<Screenshot::Pixel> unmirrored = photoView();
             ASSERT_TRUE(clickReportedButton(s, line, "mirror"));
             EXPECT_TRUE(pollUntil([&] { return changedSamples(unmirrored, photoView()) >= 5; }))

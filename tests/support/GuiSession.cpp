@@ -89,6 +89,20 @@ std::string guiToolsMissingMessage() {
 XvfbDisplay::~XvfbDisplay() { terminate(pid); }
 
 bool XvfbDisplay::start(int width, int height) {
+    // The server says which display it took once it listens; a client that
+    // cannot open it even so (its socket gone with a server that just left)
+    // gets a fresh server rather than a test that fails for the machine.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (!startServer(width, height))
+            return false;
+        if (pollUntil([&] { return runWithDisplay({"xwininfo", "-root"}, display) == 0; }, 10000))
+            return true;
+        terminate(pid);
+    }
+    return false;
+}
+
+bool XvfbDisplay::startServer(int width, int height) {
     int fds[2];
     if (pipe(fds) != 0)
         return false;

@@ -46,6 +46,8 @@ public:
     const std::string& name() const { return display; }
 
 private:
+    bool startServer(int width, int height);
+
     pid_t pid = -1;
     std::string display;
 };
