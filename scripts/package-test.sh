@@ -33,7 +33,7 @@ DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq "$deb" >/dev/null
 home=$(mktemp -d)
 trap 'cd /; rm -rf "$home"; DEBIAN_FRONTEND=noninteractive $SUDO apt-get remove -y -qq quibli >/dev/null' EXIT
 display=:$((90 + RANDOM % 100))
-Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp -noreset >/dev/null 2>&1 &
 xvfb=$!
 cd "$home"
 HOME="$home" DISPLAY="$display" XDG_DATA_HOME= /usr/bin/quibli >"$home/out.txt" 2>&1 &

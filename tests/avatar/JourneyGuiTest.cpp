@@ -31,13 +31,23 @@ namespace {
 
 // The viewer once it has stopped moving (the zoom after the creator closes
 // is animated).
+// The viewer once it has shown the same picture for a while: two equal
+// captures in a row can both fall between the frames of a program that a
+// loaded machine keeps from drawing.
 std::vector<Screenshot::Pixel> settledViewer(MainScreenDriver& d) {
     std::vector<Screenshot::Pixel> last = d.viewer();
+    auto since = std::chrono::steady_clock::now();
+    int same = 0;
     pollUntil([&] {
         std::vector<Screenshot::Pixel> now = d.viewer();
-        const bool still = !now.empty() && changedSamples(last, now) == 0;
+        if (now.empty() || changedSamples(last, now) != 0) {
+            same = 0;
+            since = std::chrono::steady_clock::now();
+        } else {
+            ++same;
+        }
         last = now;
-        return still;
+        return same >= 3 && std::chrono::steady_clock::now() - since >= std::chrono::milliseconds(600);
     });
     return last;
 }

@@ -89,9 +89,9 @@ std::string guiToolsMissingMessage() {
 XvfbDisplay::~XvfbDisplay() { terminate(pid); }
 
 bool XvfbDisplay::start(int width, int height) {
-    // The server says which display it took once it listens; a client that
-    // cannot open it even so (its socket gone with a server that just left)
-    // gets a fresh server rather than a test that fails for the machine.
+    // The server says which display it took once it listens; the display is
+    // used once a client has opened it, and a server that no client can
+    // open is replaced rather than failing the test for the machine.
     for (int attempt = 0; attempt < 3; ++attempt) {
         if (!startServer(width, height))
             return false;
@@ -108,8 +108,12 @@ bool XvfbDisplay::startServer(int width, int height) {
         return false;
     // Xvfb picks a free display number itself and writes it to this pipe.
     const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+    // -noreset: by default the server resets whenever its last client
+    // leaves, and a program connecting during that reset cannot open the
+    // display; the tests' short-lived xwininfo and xdotool clients would
+    // make that happen just as the program under test starts.
     std::vector<std::string> args = {"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", screen,
-                                     "-nolisten", "tcp"};
+                                     "-nolisten", "tcp", "-noreset"};
     std::vector<char*> argv = pointers(args);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
