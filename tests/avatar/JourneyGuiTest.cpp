@@ -225,10 +225,17 @@ TEST(JourneyGui, TwoPhotosBecomeAFaceOnADressedFigureThatIsOrdered) {
 
     // The figure wears face 1: the sample face changes it, and face 1
     // brings back what the creator left.
+    const std::string shots = QUIBLI_SCREENSHOT_DIR;
+    fs::create_directories(shots);
+    ASSERT_TRUE(d.waitForStartHintsGone()) << "the start-up hints stayed over the figure";
     const std::vector<Screenshot::Pixel> created = settledViewer(d);
+    runWithDisplay({"import", "-window", "root", shots + "/JourneyGui_created.png"}, s.x.name());
     ASSERT_TRUE(d.clickChangesFigure(items.at("face").at(0))) << "the figure already wore the sample face";
     ASSERT_TRUE(d.clickChangesFigure(items.at("face").at(1)));
-    EXPECT_LE(changedSamples(created, settledViewer(d)), 2) << "face 1 is not the face the creator left";
+    const int changed = changedSamples(created, settledViewer(d));
+    if (changed > 2)
+        runWithDisplay({"import", "-window", "root", shots + "/JourneyGui_face1_chosen_again.png"}, s.x.name());
+    EXPECT_LE(changed, 2) << "face 1 is not the face the creator left (screens kept in " << shots << ")";
 
     // Back to the whole figure, then dress it.
     ASSERT_TRUE(d.clickChangesFigure(layout.startingZoom)) << "the zoom slider did not frame the figure again";

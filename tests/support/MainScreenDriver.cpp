@@ -1,6 +1,7 @@
 #include "MainScreenDriver.h"
 
 #include "avatar/MainScreen.h"
+#include "images/Bitmap.h"
 #include "upload/UploadDialog1.h"
 #include "upload/UploadDialog2.h"
 #include "widgets/SMenu.h"
@@ -118,6 +119,35 @@ bool MainScreenDriver::dismissLogo() {
         for (const Screenshot::Pixel& p : v)
             white += p.r > 250 && p.g > 250 && p.b > 250;
         return !v.empty() && white < int(v.size()) / 2;
+    });
+}
+
+bool MainScreenDriver::waitForStartHintsGone() {
+    // The hint's centre colour, its alpha laid over white as the screen
+    // shows it, where the main screen puts it: 60 px right of a fifth of the
+    // width, 150 px below the middle.
+    Bitmap hint;
+    hint.load((kRepo + "/Resources/viewer_arrow.png").c_str());
+    if (hint.getWidth() < 3 || hint.getHeight() < 3)
+        return false;
+    long sum[3] = {0, 0, 0};
+    int n = 0;
+    for (int y = hint.getHeight() / 2 - 1; y <= hint.getHeight() / 2 + 1; ++y)
+        for (int x = hint.getWidth() / 2 - 1; x <= hint.getWidth() / 2 + 1; ++x) {
+            unsigned char c[4];
+            hint.getPixel(x, y, c[0], c[1], c[2], c[3]);
+            for (int k = 0; k < 3; ++k)
+                sum[k] += long(c[k] * c[3] / 255.0 + 255 * (1 - c[3] / 255.0) + 0.5);
+            ++n;
+        }
+    const int x = session.canvas.x + int(0.2 * 704 + 60) + hint.getWidth() / 2;
+    const int y = session.canvas.y + 576 / 2 + 150 + hint.getHeight() / 2;
+    return pollUntil([&] {
+        Screenshot shot;
+        if (!shot.capture(session.x.name()))
+            return false;
+        const Screenshot::Pixel p = shot.meanAround(x, y, 1);
+        return std::abs(p.r - sum[0] / n) + std::abs(p.g - sum[1] / n) + std::abs(p.b - sum[2] / n) > 90;
     });
 }
 

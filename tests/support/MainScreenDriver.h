@@ -58,6 +58,10 @@ public:
     bool clickChangesFigure(const Spot& spot);
     // The start-up logo covers everything with white until it is clicked.
     bool dismissLogo();
+    // The start-up hints ("Start here", "Drag to turn") lie over the viewer
+    // for their first seconds; waits until the viewer's hint has left, so
+    // that a picture of the figure does not depend on how fast the test ran.
+    bool waitForStartHintsGone();
     // Opens the order dialog, picks 4 inches and orders, until the program
     // says the upload started (the upload button fades in first).
     bool orderFourInches(const MainScreenLayout& layout);
